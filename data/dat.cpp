@@ -1,0 +1,192 @@
+#include "dat.h"
+
+#include "Widgets.h"
+
+#include <QCheckBox>
+#include <QLabel>
+
+using namespace Qt::StringLiterals;
+
+TDM* DM = nullptr;
+
+namespace {
+
+const QString kMachinesByWorkingGroup = u"select * from db_machine WHERE id_working_group=:id_working_group"_s;
+const QString kMachinesByHub = u"select * from db_machine WHERE net_hub=:net_hub_name"_s;
+const QString kLocalAllowed =
+    u"SELECT l_a.id_users, u.user_name FROM db_users u, db_local_users_allow l_a WHERE  l_a.id_machine=:id_machine AND u.id_user=l_a.id_user"_s;
+const QString kLocalDenied =
+    u"SELECT l_a.id_users, u.user_name FROM db_users u, db_local_users_deny l_a WHERE  l_a.id_machine=:id_machine AND u.id_user=l_a.id_user"_s;
+const QString kNetAllowed =
+    u"SELECT l_a.id_users, u.user_name FROM db_users u, db_net_users_allow l_a WHERE  l_a.id_machine=:id_machine AND u.id_user=l_a.id_user"_s;
+const QString kNetDenied =
+    u"SELECT l_a.id_users, u.user_name FROM db_users u, db_net_users_deny l_a WHERE  l_a.id_machine=:id_machine AND u.id_user=l_a.id_user"_s;
+const QString kGroupsOfMachine = u"SELECT * FROM db_group WHERE  id_machine=:id_machine"_s;
+const QString kSharesOfMachine = u"SELECT * FROM db_shares WHERE  id_machine=:id_machine"_s;
+const QString kMembersOfGroup =
+    u"SELECT g_u.id_group_and_users, u.user_name FROM db_group_and_users g_u, db_users u WHERE g_u.id_group=:id_group AND u.id_user=g_u.id_user"_s;
+const QString kRightsOnShare =
+    u"SELECT p.id_share_permit, p.id_share, p.id_group, g.group_name, p.full_access, p.changes, p.reading FROM db_share_permit p, db_group g  WHERE p.id_share=:id_share AND g.id_group=p.id_group"_s;
+const QString kUserCard =
+    u"SELECT w.working_group_name, m.machine_name, m.ip_address, u.user_name, u.user_password, u.description FROM db_users u, db_machine m, db_working_group w WHERE  u.id_user=:id_user AND m.id_machine=u.id_machine AND w.id_working_group=m.id_working_group"_s;
+
+const QString kSeparator = u"\n\r\n\r"_s;
+
+} // namespace
+
+TDM::TDM(const TDMWindowControls& window, QObject* parent)
+    : QObject(parent)
+    , m_database(std::make_unique<platform::Database>())
+    , m_window(window) {
+    Database1 = m_database.get();
+    const auto makeQuery = [this](const QString& name, const QString& statement, bool live) {
+        auto* query = new platform::Query(*Database1, name, this);
+        query->setLive(live);
+        if (!statement.isEmpty())
+            query->setSql(statement);
+        return query;
+    };
+    Query1 = makeQuery(u"Query1"_s, u"SELECT * FROM db_working_group"_s, true);
+    Query2 = makeQuery(u"Query2"_s, u"SELECT * FROM db_machine"_s, true);
+    Query3 = makeQuery(u"Query3"_s, u"SELECT * FROM db_net_hub"_s, true);
+    Query4 = makeQuery(u"Query4"_s, u"SELECT * FROM db_users"_s, true);
+    Query5 = makeQuery(u"Query5"_s, kLocalAllowed, false);
+    Query6 = makeQuery(u"Query6"_s, kLocalDenied, false);
+    Query7 = makeQuery(u"Query7"_s, QString(), false);
+    Query8 = makeQuery(u"Query8"_s, QString(), false);
+    Query9 = makeQuery(u"Query9"_s, u"SELECT * FROM db_group"_s, true);
+    Query10 = makeQuery(u"Query10"_s, kMembersOfGroup + u' ', false);
+    Query11 = makeQuery(u"Query11"_s, u"SELECT * FROM db_shares  WHERE id_machine=:id_machine"_s, true);
+    Query12 = makeQuery(u"Query12"_s, kRightsOnShare, false);
+    for (platform::Query* designed : {Query5, Query6, Query10, Query11, Query12})
+        designed->setParam(0, u"1"_s);
+
+    const auto makeSource = [this](const QString& name, platform::Query* query) {
+        auto* source = new platform::DataSource(name, this);
+        source->setQuery(query);
+        return source;
+    };
+    DataSource1 = makeSource(u"DataSource1"_s, Query1);
+    DataSource2 = makeSource(u"DataSource2"_s, Query2);
+    DataSource3 = makeSource(u"DataSource3"_s, Query3);
+    DataSource4 = makeSource(u"DataSource4"_s, Query4);
+    DataSource5 = makeSource(u"DataSource5"_s, Query5);
+    DataSource6 = makeSource(u"DataSource6"_s, Query6);
+    DataSource7 = makeSource(u"DataSource7"_s, Query7);
+    DataSource8 = makeSource(u"DataSource8"_s, Query8);
+    DataSource9 = makeSource(u"DataSource9"_s, Query9);
+    DataSource10 = makeSource(u"DataSource10"_s, Query10);
+    DataSource11 = makeSource(u"DataSource11"_s, Query11);
+    DataSource12 = makeSource(u"DataSource12"_s, Query12);
+    Q = makeQuery(u"Q"_s, QString(), true);
+    R = makeQuery(u"R"_s, QString(), false);
+    DataSource14 = makeSource(u"DataSource14"_s, R);
+    Q_ = makeQuery(u"Q_"_s, QString(), false);
+
+    using Handler = void (TDM::*)(platform::DataSource&, const QString&);
+    const std::pair<platform::DataSource*, Handler> handlers[] = {
+        {DataSource1, &TDM::DataSource1DataChange}, {DataSource2, &TDM::DataSource2DataChange},
+        {DataSource3, &TDM::DataSource3DataChange}, {DataSource4, &TDM::DataSource4DataChange},
+        {DataSource9, &TDM::DataSource9DataChange}, {DataSource11, &TDM::DataSource11DataChange},
+    };
+    for (const auto& [source, handler] : handlers) {
+        source->setOnDataChange([this, handler = handler](platform::DataSource& sender, const QString& field) {
+            (this->*handler)(sender, field);
+        });
+    }
+
+    // The lists open from the start, in declaration order; the first open connects.
+    Database1->open(u"pk"_s, u"root"_s);
+    for (platform::Query* query : {Query1, Query2, Query3, Query4, Query5, Query6})
+        query->open();
+}
+
+TDM::~TDM() {
+    if (DM == this)
+        DM = nullptr;
+}
+
+bool TDM::connected() const {
+    return Database1->connected();
+}
+
+bool TDM::hasRows(platform::Query* query) {
+    return query->active() && !query->isEmpty();
+}
+
+void TDM::rebind(platform::Query* query, const QString& statement, const QString& parameter) {
+    query->close();
+    query->clearSql();
+    query->addSql(statement);
+    query->setParam(0, parameter);
+    query->open();
+}
+
+void TDM::DataSource1DataChange(platform::DataSource&, const QString&) {
+    m_window.Label3->setText(QString());
+    if (!connected() || !hasRows(Query1))
+        return;
+    rebind(Query2, kMachinesByWorkingGroup, Query1->fieldByName(u"id_working_group"_s));
+    m_window.Label3->setText(Query1->fieldByName(u"working_group_name"_s));
+}
+
+void TDM::DataSource3DataChange(platform::DataSource&, const QString&) {
+    m_window.Label6->setText(QString());
+    if (!connected() || !hasRows(Query3))
+        return;
+    m_window.Label6->setText(Query3->fieldByName(u"net_hub_name"_s) + u"   Портов: "_s +
+                             Query3->fieldByName(u"number_ports"_s));
+    rebind(Query2, kMachinesByHub, Query3->fieldByName(u"net_hub_name"_s));
+}
+
+void TDM::DataSource2DataChange(platform::DataSource&, const QString&) {
+    m_window.Label4->setText(QString());
+    if (!connected() || !hasRows(Query1) || !hasRows(Query2))
+        return;
+    const QString machineName = Query2->fieldByName(u"machine_name"_s);
+    for (QLabel* label : {m_window.Label4, m_window.Label11, m_window.Label14, m_window.Label19, m_window.Label24})
+        label->setText(machineName);
+    const QString machine = Query2->fieldByName(u"id_machine"_s);
+    rebind(Query5, kLocalAllowed, machine);
+    rebind(Query6, kLocalDenied, machine);
+    rebind(Query7, kNetAllowed, machine);
+    rebind(Query8, kNetDenied, machine);
+    rebind(Query9, kGroupsOfMachine, machine);
+    rebind(Query11, kSharesOfMachine, machine);
+}
+
+void TDM::DataSource9DataChange(platform::DataSource&, const QString&) {
+    m_window.Label16->setText(u"Состав группы"_s);
+    if (!connected() || !hasRows(Query2) || !Query9->active())
+        return;
+    rebind(Query10, kMembersOfGroup, Query9->fieldByName(u"id_group"_s));
+    m_window.Label16->setText(u"Состав группы ("_s + Query9->fieldByName(u"group_name"_s) + u')');
+}
+
+void TDM::DataSource11DataChange(platform::DataSource&, const QString&) {
+    m_window.Label22->setText(u"Разрешения для ресурса"_s);
+    if (!connected() || !hasRows(Query2) || !Query11->active())
+        return;
+    rebind(Query12, kRightsOnShare, Query11->fieldByName(u"id_share"_s));
+    m_window.Label22->setText(u"Разрешения для ("_s + Query11->fieldByName(u"share_name"_s) + u')');
+}
+
+void TDM::DataSource4DataChange(platform::DataSource&, const QString&) {
+    if (!connected() || !hasRows(Query2) || !hasRows(Query4))
+        return;
+    const QString card = UserCardText();
+    m_window.RichEdit1->clear();
+    m_window.RichEdit1->add(card);
+}
+
+QString TDM::UserCardText() {
+    rebind(R, kUserCard, Query4->fieldByName(u"id_user"_s));
+    const QString password =
+        m_window.CheckBox2->isChecked() ? QString() : kSeparator + u"Пароль:   "_s + R->fieldByName(u"user_password"_s);
+    return u"Рабочая группа :   "_s + R->fieldByName(u"working_group_name"_s) + kSeparator + u"Машина:   "_s +
+           R->fieldByName(u"machine_name"_s) + kSeparator + u"IP адрес:   "_s + R->fieldByName(u"ip_address"_s) +
+           kSeparator + u"-------------------------------------------------------- "_s + kSeparator +
+           u"Имя пользователя:   "_s + R->fieldByName(u"user_name"_s) + password + kSeparator +
+           u"-----------------------Описание------------------------- "_s + kSeparator +
+           R->fieldByName(u"description"_s);
+}

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "DataSource.h"
+#include "Database.h"
+#include "Query.h"
+
+#include <QObject>
+
+class QCheckBox;
+class QLabel;
+
+namespace platform {
+class RichEdit;
+}
+
+// The controls of the main window that the data module writes or reads: the captions that
+// follow the selected records, the user card and the box that hides its password.
+struct TDMWindowControls {
+    QLabel* Label3 = nullptr;                // working group
+    QLabel* Label4 = nullptr;                // machine, tab "Группа/Машина"
+    QLabel* Label6 = nullptr;                // hub
+    QLabel* Label11 = nullptr;               // machine, tab "Доступ"
+    QLabel* Label14 = nullptr;               // machine, tab "Группы"
+    QLabel* Label16 = nullptr;               // members of the current group
+    QLabel* Label19 = nullptr;               // machine, tab "Ресурсы"
+    QLabel* Label22 = nullptr;               // rights on the current share
+    QLabel* Label24 = nullptr;               // machine, tab "Сводка по машине"
+    platform::RichEdit* RichEdit1 = nullptr; // the user card
+    QCheckBox* CheckBox2 = nullptr;          // "Не показывать пароль"
+};
+
+// The data module: the program's one connection, every list it shows and the scratch queries
+// of the operations. Its six data-change handlers keep the lists in step with the selected
+// records: a change of a master list rebinds and reopens the lists that depend on it.
+//
+// Creating it connects to the data source "pk" as "root" (asking for the password) and opens
+// the lists that are open from the start, which already runs the cascade; it throws
+// platform::Error when the connection or a first list cannot be opened.
+class TDM : public QObject {
+    Q_OBJECT
+public:
+    explicit TDM(const TDMWindowControls& window, QObject* parent = nullptr);
+    ~TDM() override;
+
+    platform::Query* Query1;
+    platform::Query* Query2;
+    platform::Query* Query3;
+    platform::Query* Query4;
+    platform::Query* Query5;
+    platform::Query* Query6;
+    platform::Query* Query7;
+    platform::Query* Query8;
+    platform::Query* Query9;
+    platform::Query* Query10;
+    platform::Query* Query11;
+    platform::Query* Query12;
+    platform::Database* Database1;
+    platform::DataSource* DataSource1;
+    platform::DataSource* DataSource2;
+    platform::DataSource* DataSource3;
+    platform::DataSource* DataSource4;
+    platform::DataSource* DataSource5;
+    platform::DataSource* DataSource6;
+    platform::DataSource* DataSource7;
+    platform::DataSource* DataSource8;
+    platform::DataSource* DataSource9;
+    platform::DataSource* DataSource10;
+    platform::DataSource* DataSource11;
+    platform::DataSource* DataSource12;
+    platform::Query* Q;
+    platform::DataSource* DataSource14;
+    platform::Query* R;
+    platform::Query* Q_;
+
+    void DataSource1DataChange(platform::DataSource& Sender, const QString& Field);
+    void DataSource2DataChange(platform::DataSource& Sender, const QString& Field);
+    void DataSource3DataChange(platform::DataSource& Sender, const QString& Field);
+    void DataSource4DataChange(platform::DataSource& Sender, const QString& Field);
+    void DataSource9DataChange(platform::DataSource& Sender, const QString& Field);
+    void DataSource11DataChange(platform::DataSource& Sender, const QString& Field);
+
+    // The user card of the current user of Query4, as the card box and the user's Info show
+    // it: R is rebound to the user with the card statement; the password is part of it only
+    // while "Не показывать пароль" is unchecked, read now.
+    QString UserCardText();
+
+private:
+    // Close, replace the statement, bind parameter 0, open (which runs the list's handler).
+    static void rebind(platform::Query* query, const QString& statement, const QString& parameter);
+    bool connected() const;
+    static bool hasRows(platform::Query* query);
+
+    std::unique_ptr<platform::Database> m_database;
+    TDMWindowControls m_window;
+};
+
+extern TDM* DM;

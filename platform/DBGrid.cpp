@@ -1,0 +1,194 @@
+#include "DBGrid.h"
+
+#include "DataSource.h"
+#include "Guard.h"
+#include "Query.h"
+
+#include <QHeaderView>
+
+namespace platform {
+
+QueryTableModel::QueryTableModel(QObject* parent)
+    : QAbstractTableModel(parent) {}
+
+void QueryTableModel::setQuery(Query* query) {
+    beginResetModel();
+    for (const auto& connection : std::as_const(m_connections))
+        disconnect(connection);
+    m_connections.clear();
+    m_query = query;
+    if (m_query) {
+        m_connections = {
+            connect(m_query, &Query::aboutToReset, this, [this]() { beginResetModel(); }),
+            connect(m_query, &Query::reset, this,
+                    [this]() {
+                        resolveColumns();
+                        endResetModel();
+                    }),
+            connect(m_query, &Query::aboutToAppend, this,
+                    [this](int first, int last) { beginInsertRows({}, first, last); }),
+            connect(m_query, &Query::appended, this, [this]() { endInsertRows(); }),
+            connect(m_query, &Query::cellChanged, this,
+                    [this](int row, int column) {
+                        for (int shown = 0; shown < m_queryColumns.size(); ++shown) {
+                            if (m_queryColumns.at(shown) == column)
+                                emit dataChanged(index(row, shown), index(row, shown));
+                        }
+                    }),
+            connect(m_query, &QObject::destroyed, this, [this]() { setQuery(nullptr); }),
+        };
+    }
+    resolveColumns();
+    endResetModel();
+}
+
+void QueryTableModel::setColumns(const QList<GridColumn>& columns) {
+    beginResetModel();
+    m_listed = columns;
+    resolveColumns();
+    endResetModel();
+}
+
+void QueryTableModel::resolveColumns() {
+    m_shown.clear();
+    m_queryColumns.clear();
+    if (!m_listed.isEmpty()) {
+        m_shown = m_listed;
+    } else if (m_query) {
+        for (int i = 0; i < m_query->columnCount(); ++i)
+            m_shown.append({m_query->columnName(i), {}});
+    }
+    for (const GridColumn& column : std::as_const(m_shown))
+        m_queryColumns.append(m_query ? m_query->columnIndex(column.field) : -1);
+}
+
+int QueryTableModel::queryColumn(int column) const {
+    return m_queryColumns.value(column, -1);
+}
+
+int QueryTableModel::rowCount(const QModelIndex& parent) const {
+    if (parent.isValid() || !m_query || !m_query->active())
+        return 0;
+    return m_query->fetchedCount();
+}
+
+int QueryTableModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(m_shown.size());
+}
+
+QVariant QueryTableModel::data(const QModelIndex& index, int role) const {
+    if (!m_query || !index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+        return {};
+    const int column = queryColumn(index.column());
+    return column < 0 ? QString() : m_query->value(index.row(), column);
+}
+
+QVariant QueryTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role != Qt::DisplayRole)
+        return {};
+    if (orientation == Qt::Vertical)
+        return {};
+    if (section < 0 || section >= m_shown.size())
+        return {};
+    const GridColumn& column = m_shown.at(section);
+    return column.title.isEmpty() ? column.field : column.title;
+}
+
+Qt::ItemFlags QueryTableModel::flags(const QModelIndex& index) const {
+    Qt::ItemFlags flags = QAbstractTableModel::flags(index);
+    if (m_query && index.isValid() && m_query->editable(queryColumn(index.column())))
+        flags |= Qt::ItemIsEditable;
+    return flags;
+}
+
+bool QueryTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (!m_query || !index.isValid() || role != Qt::EditRole)
+        return false;
+    const int column = queryColumn(index.column());
+    bool written = false;
+    guarded([&]() {
+        m_query->writeCell(index.row(), column, value.toString());
+        written = true;
+    });
+    return written;
+}
+
+bool QueryTableModel::canFetchMore(const QModelIndex& parent) const {
+    return !parent.isValid() && m_query && !m_query->allFetched();
+}
+
+void QueryTableModel::fetchMore(const QModelIndex& parent) {
+    if (parent.isValid() || !m_query)
+        return;
+    guarded([this]() { m_query->fetchMore(64); });
+}
+
+DBGrid::DBGrid(QWidget* parent)
+    : QTableView(parent)
+    , m_model(new QueryTableModel(this)) {
+    setModel(m_model);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                    QAbstractItemView::AnyKeyPressed);
+    verticalHeader()->setDefaultSectionSize(17);
+    verticalHeader()->setFixedWidth(11);
+    horizontalHeader()->setDefaultSectionSize(64);
+    horizontalHeader()->setHighlightSections(false);
+    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current, const QModelIndex&) {
+                Query* query = m_model->query();
+                if (m_following || !query || !current.isValid() || current.row() == query->currentRow())
+                    return;
+                guarded([query, row = current.row()]() { query->moveTo(row); });
+                // A handler may have failed or moved the query elsewhere: show where it is.
+                showCurrentRow();
+            });
+}
+
+void DBGrid::setDataSource(DataSource* source) {
+    if (m_source)
+        disconnect(m_source, nullptr, this, nullptr);
+    m_source = source;
+    if (m_source)
+        connect(m_source, &DataSource::queryChanged, this, &DBGrid::followQuery);
+    followQuery();
+}
+
+void DBGrid::setColumns(const QList<GridColumn>& columns) {
+    m_model->setColumns(columns);
+    showCurrentRow();
+}
+
+void DBGrid::followQuery() {
+    for (const auto& connection : std::as_const(m_queryConnections))
+        disconnect(connection);
+    m_queryConnections.clear();
+    Query* query = m_source ? m_source->query() : nullptr;
+    m_model->setQuery(query);
+    if (query) {
+        m_queryConnections = {
+            connect(query, &Query::reset, this, &DBGrid::showCurrentRow),
+            connect(query, &Query::currentRowChanged, this, &DBGrid::showCurrentRow),
+        };
+    }
+    showCurrentRow();
+}
+
+void DBGrid::showCurrentRow() {
+    Query* query = m_model->query();
+    const int row = query && query->active() ? query->currentRow() : -1;
+    if (currentIndex().row() == row && (row < 0 || selectionModel()->isRowSelected(row, {})))
+        return;
+    m_following = true;
+    if (row < 0) {
+        selectionModel()->clear();
+    } else {
+        const int column = std::max(currentIndex().column(), 0);
+        const QModelIndex index = m_model->index(row, std::min(column, std::max(m_model->columnCount() - 1, 0)));
+        selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+    m_following = false;
+}
+
+} // namespace platform

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QList>
+#include <QPointer>
+#include <QTableView>
+
+namespace platform {
+
+class DataSource;
+class Query;
+
+struct GridColumn {
+    QString field;
+    QString title; // empty: the field name is the title
+};
+
+// The rows of a data source's query as a table model: rows are read from the query as the
+// view scrolls to them, columns follow the grid's column list (or every column of the result).
+class QueryTableModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit QueryTableModel(QObject* parent = nullptr);
+
+    void setQuery(Query* query);
+    Query* query() const { return m_query; }
+    void setColumns(const QList<GridColumn>& columns);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
+
+    // The query column shown in a model column, -1 when the result has no such column.
+    int queryColumn(int column) const;
+
+private:
+    void resolveColumns();
+
+    QPointer<Query> m_query;
+    QList<GridColumn> m_listed;
+    QList<GridColumn> m_shown;
+    QList<int> m_queryColumns;
+    QList<QMetaObject::Connection> m_connections;
+};
+
+// A table view over a data source. Selecting a row makes it the query's current row, and a
+// move of the query (by code or by another grid on the same source) moves the selection here.
+class DBGrid : public QTableView {
+    Q_OBJECT
+public:
+    explicit DBGrid(QWidget* parent);
+
+    void setDataSource(DataSource* source);
+    DataSource* dataSource() const { return m_source; }
+    void setColumns(const QList<GridColumn>& columns);
+    QueryTableModel* tableModel() const { return m_model; }
+
+private:
+    void followQuery();
+    void showCurrentRow();
+
+    QueryTableModel* m_model;
+    QPointer<DataSource> m_source;
+    QList<QMetaObject::Connection> m_queryConnections;
+    bool m_following = false;
+};
+
+} // namespace platform

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <functional>
+
+namespace platform {
+
+class Query;
+
+// Links one query to its grids and to a data-change handler. The handler runs synchronously,
+// inside the call that changed the data, when the query opens, is refreshed, moves its current
+// row or changes a field of it; closing the query runs nothing. The field is empty when the
+// whole row or result changed.
+class DataSource : public QObject {
+    Q_OBJECT
+public:
+    using Handler = std::function<void(DataSource& source, const QString& field)>;
+
+    explicit DataSource(const QString& name, QObject* parent = nullptr);
+    ~DataSource() override;
+
+    void setQuery(Query* query);
+    Query* query() const { return m_query; }
+
+    void setOnDataChange(Handler handler) { m_onDataChange = std::move(handler); }
+
+    // Called by the query.
+    void dataChanged(const QString& field);
+    void queryDestroyed();
+
+signals:
+    // The source now shows another query (or none).
+    void queryChanged();
+
+private:
+    Query* m_query = nullptr;
+    Handler m_onDataChange;
+};
+
+} // namespace platform

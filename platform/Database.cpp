@@ -1,0 +1,190 @@
+#include "Database.h"
+
+#include "Error.h"
+#include "Interaction.h"
+#include "Query.h"
+
+#include <QRegularExpression>
+#include <cstring>
+
+namespace platform {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Overwrites a secret in place before its memory is given back.
+void wipe(QByteArray& secret) {
+    if (!secret.isEmpty())
+        std::memset(secret.data(), 0, size_t(secret.size()));
+    secret.clear();
+}
+
+void wipe(QString& secret) {
+    if (!secret.isEmpty())
+        secret.fill(QChar(u'\0'));
+    secret.clear();
+}
+
+} // namespace
+
+Database::Database() {
+    m_environment = odbc::Handle(SQL_HANDLE_ENV, SQL_NULL_HANDLE);
+    SQLSetEnvAttr(m_environment.get(), SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+}
+
+Database::~Database() {
+    close();
+    const QList<Query*> queries = m_queries;
+    for (Query* query : queries)
+        query->databaseDestroyed();
+}
+
+void Database::open(const QString& dataSource, const QString& userName) {
+    if (m_connected)
+        return;
+    std::optional<QString> password = Interaction::current().askPassword(dataSource, userName);
+    if (!password)
+        throw Error(u"Подключение к базе данных «%1» отменено: пароль не введён."_s.arg(dataSource));
+
+    odbc::Handle connection(SQL_HANDLE_DBC, m_environment.get());
+    QByteArray dsn = dataSource.toUtf8();
+    QByteArray user = userName.toUtf8();
+    QByteArray secret = password->toUtf8();
+    wipe(*password);
+    // SQLConnect takes the three values apart, so no connection-string quoting is involved.
+    const SQLRETURN rc = SQLConnectA(connection.get(), reinterpret_cast<SQLCHAR*>(dsn.data()), SQL_NTS,
+                                     reinterpret_cast<SQLCHAR*>(user.data()), SQL_NTS,
+                                     reinterpret_cast<SQLCHAR*>(secret.data()), SQLSMALLINT(secret.size()));
+    wipe(secret);
+    odbc::check(rc, connection, u"Не удалось подключиться к базе данных «%1»:"_s.arg(dataSource));
+
+    m_connection = std::move(connection);
+    m_connected = true;
+    m_inTransaction = false;
+    m_dataSource = dataSource;
+    m_primaryKeys.clear();
+
+    SQLCHAR quote[8] = {};
+    SQLSMALLINT length = 0;
+    if (odbc::succeeded(SQLGetInfoA(handle(), SQL_IDENTIFIER_QUOTE_CHAR, quote, sizeof quote, &length)))
+        m_quote = QString::fromLatin1(reinterpret_cast<const char*>(quote)).trimmed();
+}
+
+void Database::close() {
+    const QList<Query*> queries = m_queries;
+    for (Query* query : queries)
+        query->connectionClosing();
+    if (m_connected) {
+        if (m_inTransaction)
+            rollback();
+        SQLDisconnect(handle());
+    }
+    m_connection.reset();
+    m_connected = false;
+    m_inTransaction = false;
+}
+
+QString Database::engineName() const {
+    if (!m_connected)
+        return {};
+    SQLCHAR name[128] = {};
+    SQLSMALLINT length = 0;
+    if (!odbc::succeeded(SQLGetInfoA(handle(), SQL_DBMS_NAME, name, sizeof name, &length)))
+        return {};
+    return QString::fromUtf8(reinterpret_cast<const char*>(name));
+}
+
+void Database::beginTransaction() {
+    if (!m_connected)
+        throw Error(u"Нет подключения к базе данных."_s);
+    if (m_inTransaction)
+        throw Error(u"A transaction is already running."_s);
+    odbc::check(SQLSetConnectAttr(handle(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF),
+                                  SQL_IS_UINTEGER),
+                m_connection, u"Cannot start a transaction:"_s);
+    m_inTransaction = true;
+}
+
+void Database::endTransaction(SQLSMALLINT completion) {
+    m_inTransaction = false;
+    const SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, handle(), completion);
+    const QString detail = odbc::succeeded(rc) ? QString() : odbc::diagnostics(SQL_HANDLE_DBC, handle());
+    SQLSetConnectAttr(handle(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), SQL_IS_UINTEGER);
+    if (!odbc::succeeded(rc))
+        throw Error(detail.isEmpty() ? u"Cannot end the transaction."_s : detail);
+}
+
+void Database::commit() {
+    if (!m_inTransaction)
+        throw Error(u"No transaction is running."_s);
+    endTransaction(SQL_COMMIT);
+}
+
+void Database::rollback() noexcept {
+    if (!m_inTransaction || !m_connected) {
+        m_inTransaction = false;
+        return;
+    }
+    try {
+        endTransaction(SQL_ROLLBACK);
+    } catch (const Error&) {
+        // The connection is gone or refused the rollback; the engine drops the open
+        // transaction itself when the connection ends, which is all that is left to do.
+    }
+}
+
+QString Database::quoteIdentifier(const QString& name) {
+    static const QRegularExpression plain(u"^[A-Za-z_][A-Za-z0-9_]*$"_s);
+    if (!plain.match(name).hasMatch())
+        throw Error(u"'%1' is not a usable table or column name"_s.arg(name));
+    return m_quote + name + m_quote;
+}
+
+QString Database::primaryKey(const QString& table) {
+    const auto known = m_primaryKeys.constFind(table);
+    if (known != m_primaryKeys.constEnd())
+        return *known;
+
+    odbc::Handle statement(SQL_HANDLE_STMT, handle());
+    QByteArray name = table.toUtf8();
+    odbc::check(SQLPrimaryKeysA(statement.get(), nullptr, 0, nullptr, 0, reinterpret_cast<SQLCHAR*>(name.data()),
+                                SQLSMALLINT(name.size())),
+                statement, u"Cannot read the key of %1:"_s.arg(table));
+    QStringList columns;
+    while (odbc::succeeded(SQLFetch(statement.get()))) {
+        SQLCHAR column[256] = {};
+        SQLLEN length = 0;
+        if (odbc::succeeded(SQLGetData(statement.get(), 4, SQL_C_CHAR, column, sizeof column, &length)) &&
+            length != SQL_NULL_DATA)
+            columns.append(QString::fromUtf8(reinterpret_cast<const char*>(column)));
+    }
+    const QString key = columns.size() == 1 ? columns.first() : QString();
+    m_primaryKeys.insert(table, key);
+    return key;
+}
+
+void Database::attach(Query* query) {
+    m_queries.append(query);
+}
+
+void Database::detach(Query* query) {
+    m_queries.removeAll(query);
+}
+
+Transaction::Transaction(Database& database)
+    : m_database(database) {
+    m_database.beginTransaction();
+}
+
+Transaction::~Transaction() {
+    if (!m_done)
+        m_database.rollback();
+}
+
+void Transaction::commit() {
+    m_done = true;
+    m_database.commit();
+}
+
+} // namespace platform

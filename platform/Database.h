@@ -1,0 +1,80 @@
+#pragma once
+
+#include "Odbc.h"
+
+#include <QHash>
+#include <QString>
+
+namespace platform {
+
+class Query;
+
+// One ODBC connection, opened by data-source name and user name. The password is asked for
+// through the login prompt at every connect, used for that connect and forgotten.
+class Database {
+public:
+    Database();
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // Connects, asking for the password; throws Error when the prompt is cancelled or the
+    // driver refuses. Does nothing when already connected.
+    void open(const QString& dataSource, const QString& userName);
+    // Closes every query of this connection, then disconnects.
+    void close();
+    bool connected() const { return m_connected; }
+
+    const QString& dataSourceName() const { return m_dataSource; }
+    // The engine's own name as the driver reports it ("SQLite", "MariaDB", …).
+    QString engineName() const;
+
+    // Transactions: between begin and commit, statements take effect together or not at all.
+    void beginTransaction();
+    void commit();
+    void rollback() noexcept;
+    bool inTransaction() const { return m_inTransaction; }
+
+    // For the layer's queries.
+    SQLHDBC handle() const { return m_connection.get(); }
+    const odbc::Handle& connectionHandle() const { return m_connection; }
+    // The key column of a table, as the driver reports it; empty when it has none or one the
+    // layer can't use (a key of several columns).
+    QString primaryKey(const QString& table);
+    // A table or column name quoted for a statement; throws for names that are not plain
+    // identifiers.
+    QString quoteIdentifier(const QString& name);
+
+    void attach(Query* query);
+    void detach(Query* query);
+
+private:
+    void endTransaction(SQLSMALLINT completion);
+
+    odbc::Handle m_environment;
+    odbc::Handle m_connection;
+    bool m_connected = false;
+    bool m_inTransaction = false;
+    QString m_dataSource;
+    QString m_quote;
+    QHash<QString, QString> m_primaryKeys;
+    QList<Query*> m_queries;
+};
+
+// Runs the statements issued while it lives as one transaction: commit() makes them take
+// effect, leaving the scope without it (an exception) rolls them back.
+class Transaction {
+public:
+    explicit Transaction(Database& database);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    void commit();
+
+private:
+    Database& m_database;
+    bool m_done = false;
+};
+
+} // namespace platform

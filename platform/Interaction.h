@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+class QWidget;
+
+namespace platform {
+
+class Form;
+
+// Everything the program shows to or asks of the person at the screen, and every program it
+// starts, passes through the installed Interaction. The default one uses plain Qt dialogs and
+// QProcess; a test installs its own to read what would have been shown and to answer prompts.
+class Interaction {
+public:
+    virtual ~Interaction();
+
+    // The plain message box with one OK button.
+    virtual void message(const QString& text);
+    // The standard error box for an error that ended a handler.
+    virtual void error(const QString& text);
+    // The login prompt: returns the password, or nothing when the person cancels.
+    virtual std::optional<QString> askPassword(const QString& dataSource, const QString& userName);
+    // Shows a form modally and returns when it is hidden again.
+    virtual void showModal(Form& form);
+    // Starts a program directly (no shell) without waiting for it; false when it cannot start.
+    virtual bool launch(const QString& program, const QStringList& arguments);
+
+    // The Interaction in force. Installing nullptr restores the default one.
+    static Interaction& current();
+    static void install(Interaction* interaction);
+};
+
+// Shorthands for the calls above on the current Interaction.
+void showMessage(const QString& text);
+void showError(const QString& text);
+void showModal(Form& form);
+bool launchProgram(const QString& program, const QStringList& arguments);
+
+} // namespace platform

@@ -1,0 +1,97 @@
+#include "Odbc.h"
+
+#include "Error.h"
+
+#include <QStringList>
+#include <cstring>
+#include <utility>
+
+namespace platform::odbc {
+
+using namespace Qt::StringLiterals;
+
+Handle::Handle(SQLSMALLINT type, SQLHANDLE input)
+    : m_type(type) {
+    const SQLRETURN rc = SQLAllocHandle(type, input, &m_handle);
+    if (!succeeded(rc)) {
+        QString detail = input != SQL_NULL_HANDLE
+                             ? diagnostics(type == SQL_HANDLE_STMT ? SQL_HANDLE_DBC : SQL_HANDLE_ENV, input)
+                             : QString();
+        m_handle = SQL_NULL_HANDLE;
+        throw Error(u"Cannot allocate an ODBC handle. %1"_s.arg(detail).trimmed());
+    }
+}
+
+Handle::~Handle() {
+    reset();
+}
+
+Handle::Handle(Handle&& other) noexcept
+    : m_type(other.m_type)
+    , m_handle(std::exchange(other.m_handle, SQLHANDLE(SQL_NULL_HANDLE))) {}
+
+Handle& Handle::operator=(Handle&& other) noexcept {
+    if (this != &other) {
+        reset();
+        m_type = other.m_type;
+        m_handle = std::exchange(other.m_handle, SQLHANDLE(SQL_NULL_HANDLE));
+    }
+    return *this;
+}
+
+void Handle::reset() {
+    if (m_handle != SQL_NULL_HANDLE)
+        SQLFreeHandle(m_type, m_handle);
+    m_handle = SQL_NULL_HANDLE;
+}
+
+bool succeeded(SQLRETURN rc) {
+    return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO;
+}
+
+namespace {
+
+template <class Visit> void forEachRecord(SQLSMALLINT type, SQLHANDLE handle, Visit visit) {
+    if (handle == SQL_NULL_HANDLE)
+        return;
+    for (SQLSMALLINT record = 1;; ++record) {
+        SQLCHAR state[SQL_SQLSTATE_SIZE + 1] = {};
+        SQLINTEGER native = 0;
+        SQLCHAR message[SQL_MAX_MESSAGE_LENGTH + 1] = {};
+        SQLSMALLINT length = 0;
+        const SQLRETURN rc = SQLGetDiagRecA(type, handle, record, state, &native, message, sizeof message, &length);
+        if (!succeeded(rc))
+            break;
+        visit(reinterpret_cast<const char*>(state), QString::fromUtf8(reinterpret_cast<const char*>(message)));
+    }
+}
+
+} // namespace
+
+QString diagnostics(SQLSMALLINT type, SQLHANDLE handle) {
+    QStringList lines;
+    forEachRecord(type, handle, [&lines](const char*, const QString& message) {
+        if (!lines.contains(message))
+            lines.append(message);
+    });
+    return lines.join(u'\n');
+}
+
+bool hasStateClass(SQLSMALLINT type, SQLHANDLE handle, const char* stateClass) {
+    bool found = false;
+    forEachRecord(type, handle, [&](const char* state, const QString&) {
+        found = found || std::strncmp(state, stateClass, std::strlen(stateClass)) == 0;
+    });
+    return found;
+}
+
+void check(SQLRETURN rc, const Handle& handle, const QString& context) {
+    if (succeeded(rc))
+        return;
+    QString detail = diagnostics(handle.type(), handle.get());
+    if (detail.isEmpty())
+        detail = u"ODBC call failed (return code %1)"_s.arg(rc);
+    throw Error(context.isEmpty() ? detail : context + u'\n' + detail);
+}
+
+} // namespace platform::odbc

@@ -1,0 +1,502 @@
+#include "Query.h"
+
+#include "DataSource.h"
+#include "Database.h"
+#include "Error.h"
+#include "Placeholders.h"
+#include "Text.h"
+
+#include <QRegularExpression>
+
+namespace platform {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Values are read in pieces of this size: drivers report text columns as 64 KiB or 1 GiB
+// long, and a buffer of that size for every cell would cost far more than the data.
+constexpr SQLLEN kPieceSize = 4096;
+
+// Rows read per request of a grid that scrolls on.
+constexpr int kFetchBatch = 64;
+
+} // namespace
+
+Query::Query(Database& database, const QString& name, QObject* parent)
+    : QObject(parent)
+    , m_database(&database) {
+    setObjectName(name);
+    m_database->attach(this);
+}
+
+Query::~Query() {
+    if (m_database)
+        m_database->detach(this);
+    for (DataSource* source : std::as_const(m_sources))
+        source->queryDestroyed();
+}
+
+void Query::clearSql() {
+    setSql(QString());
+    m_lines.clear();
+}
+
+void Query::addSql(const QString& line) {
+    QStringList lines = m_lines;
+    lines.append(line);
+    setSql(lines.join(u'\n'));
+    m_lines = lines;
+}
+
+void Query::setSql(const QString& statement) {
+    close();
+    m_lines = statement.isEmpty() ? QStringList() : QStringList{statement};
+    const ParsedStatement parsed = parsePlaceholders(statement);
+    m_driverText = parsed.text;
+    m_paramNames = parsed.names;
+    m_paramValues = QStringList();
+    for (qsizetype i = 0; i < m_paramNames.size(); ++i)
+        m_paramValues.append(QString());
+}
+
+QString Query::sql() const {
+    return m_lines.join(u'\n');
+}
+
+QString Query::paramName(int index) const {
+    if (index < 0 || index >= paramCount())
+        fail(u"parameter index %1 out of range"_s.arg(index));
+    return m_paramNames.at(index);
+}
+
+QString Query::param(int index) const {
+    if (index < 0 || index >= paramCount())
+        fail(u"parameter index %1 out of range"_s.arg(index));
+    return m_paramValues.at(index);
+}
+
+void Query::setParam(int index, const QString& value) {
+    if (index < 0 || index >= paramCount())
+        fail(u"parameter index %1 out of range"_s.arg(index));
+    m_paramValues[index] = value;
+}
+
+void Query::fail(const QString& what) const {
+    throw Error(objectName().isEmpty() ? what : objectName() + u": "_s + what);
+}
+
+void Query::prepare() {
+    if (!m_database || !m_database->connected())
+        throw Error(u"Нет подключения к базе данных."_s);
+    if (!m_statement) {
+        m_statement = odbc::Handle(SQL_HANDLE_STMT, m_database->handle());
+        m_preparedText.clear();
+    }
+    SQLFreeStmt(m_statement.get(), SQL_CLOSE);
+    SQLFreeStmt(m_statement.get(), SQL_RESET_PARAMS);
+    if (m_driverText.trimmed().isEmpty())
+        fail(u"the statement is empty"_s);
+    if (m_preparedText != m_driverText || m_preparedText.isEmpty()) {
+        m_preparedText.clear();
+        QByteArray text = m_driverText.toUtf8();
+        odbc::check(SQLPrepareA(m_statement.get(), reinterpret_cast<SQLCHAR*>(text.data()), SQLINTEGER(text.size())),
+                    m_statement, QString());
+        m_preparedText = m_driverText;
+    }
+}
+
+void Query::bindParameters() {
+    // The buffers must outlive SQLExecute; they are kept until the next run.
+    m_boundValues.clear();
+    m_boundLengths.clear();
+    m_boundValues.reserve(size_t(paramCount()));
+    m_boundLengths.resize(size_t(paramCount()));
+    for (int i = 0; i < paramCount(); ++i) {
+        m_boundValues.push_back(m_paramValues.at(i).toUtf8());
+        QByteArray& value = m_boundValues.back();
+        // The length is given exactly, so the value goes out without a terminating NUL.
+        m_boundLengths[size_t(i)] = SQLLEN(value.size());
+        const SQLULEN columnSize = value.isEmpty() ? 1 : SQLULEN(value.size());
+        const SQLSMALLINT sqlType = value.size() > 4000 ? SQL_LONGVARCHAR : SQL_VARCHAR;
+        odbc::check(SQLBindParameter(m_statement.get(), SQLUSMALLINT(i + 1), SQL_PARAM_INPUT, SQL_C_CHAR, sqlType,
+                                     columnSize, 0, value.data(), SQLLEN(value.size()), &m_boundLengths[size_t(i)]),
+                    m_statement, QString());
+    }
+}
+
+void Query::execute(bool expectResult) {
+    prepare();
+    bindParameters();
+    const SQLRETURN rc = SQLExecute(m_statement.get());
+    if (rc == SQL_NO_DATA && !expectResult)
+        return; // an UPDATE or DELETE that matched no row
+    odbc::check(rc, m_statement, QString());
+    if (rc == SQL_SUCCESS_WITH_INFO && !expectResult) {
+        // A warning on a write means the engine stored something other than what was sent
+        // (a value cut short, a conversion); it is never taken for success.
+        const QString detail = odbc::diagnostics(SQL_HANDLE_STMT, m_statement.get());
+        SQLFreeStmt(m_statement.get(), SQL_CLOSE);
+        throw Error(detail.isEmpty() ? u"The database reported a warning on this change."_s : detail);
+    }
+}
+
+void Query::readColumns() {
+    SQLSMALLINT count = 0;
+    odbc::check(SQLNumResultCols(m_statement.get(), &count), m_statement, QString());
+    if (count <= 0) {
+        SQLFreeStmt(m_statement.get(), SQL_CLOSE);
+        fail(u"the statement returns no result set"_s);
+    }
+    m_columns.clear();
+    for (SQLUSMALLINT column = 1; column <= count; ++column) {
+        SQLCHAR name[256] = {};
+        SQLSMALLINT nameLength = 0;
+        SQLSMALLINT type = 0;
+        SQLULEN size = 0;
+        SQLSMALLINT digits = 0;
+        SQLSMALLINT nullable = 0;
+        odbc::check(SQLDescribeColA(m_statement.get(), column, name, sizeof name, &nameLength, &type, &size, &digits,
+                                    &nullable),
+                    m_statement, QString());
+        m_columns.append(QString::fromUtf8(reinterpret_cast<const char*>(name)));
+    }
+}
+
+std::optional<QStringList> Query::fetchRow() {
+    if (m_atEnd)
+        return std::nullopt;
+    const SQLRETURN rc = SQLFetch(m_statement.get());
+    if (rc == SQL_NO_DATA) {
+        m_atEnd = true;
+        return std::nullopt;
+    }
+    try {
+        odbc::check(rc, m_statement, QString());
+    } catch (const Error&) {
+        m_atEnd = true;
+        throw;
+    }
+    QStringList row;
+    row.reserve(m_columns.size());
+    char piece[kPieceSize];
+    QByteArray bytes;
+    for (SQLUSMALLINT column = 1; column <= SQLUSMALLINT(m_columns.size()); ++column) {
+        bytes.clear();
+        for (;;) {
+            SQLLEN indicator = 0;
+            const SQLRETURN got = SQLGetData(m_statement.get(), column, SQL_C_CHAR, piece, kPieceSize, &indicator);
+            if (got == SQL_NO_DATA)
+                break;
+            if (!odbc::succeeded(got)) {
+                m_atEnd = true;
+                odbc::check(got, m_statement, QString());
+            }
+            if (indicator == SQL_NULL_DATA)
+                break;
+            // A piece that did not hold the rest fills the buffer but for its terminating NUL.
+            const bool whole = got == SQL_SUCCESS && indicator != SQL_NO_TOTAL && indicator < kPieceSize;
+            bytes.append(piece, whole ? qsizetype(indicator) : qsizetype(kPieceSize - 1));
+            if (got == SQL_SUCCESS)
+                break;
+        }
+        row.append(QString::fromUtf8(bytes));
+    }
+    return row;
+}
+
+void Query::appendRows(int count) {
+    std::vector<QStringList> batch;
+    while (int(batch.size()) < count) {
+        std::optional<QStringList> row = fetchRow();
+        if (!row)
+            break;
+        batch.push_back(std::move(*row));
+    }
+    if (batch.empty())
+        return;
+    const int firstNew = fetchedCount();
+    emit aboutToAppend(firstNew, firstNew + int(batch.size()) - 1);
+    for (QStringList& row : batch)
+        m_rows.push_back(std::move(row));
+    emit appended();
+}
+
+void Query::fetchUntil(int row) {
+    while (m_active && !m_atEnd && fetchedCount() <= row)
+        appendRows(std::max(kFetchBatch, row + 1 - fetchedCount()));
+}
+
+void Query::fetchMore(int count) {
+    if (m_active && !m_atEnd)
+        appendRows(std::max(count, 1));
+}
+
+void Query::open() {
+    if (m_active)
+        return;
+    execute(true);
+    readColumns();
+    emit aboutToReset();
+    m_rows.clear();
+    m_active = true;
+    m_atEnd = false;
+    m_current = -1;
+    m_eof = true;
+    std::optional<QStringList> firstRow;
+    try {
+        firstRow = fetchRow();
+    } catch (const Error&) {
+        endResult();
+        emit reset();
+        throw;
+    }
+    if (firstRow) {
+        m_rows.push_back(std::move(*firstRow));
+        m_current = 0;
+        m_eof = false;
+    }
+    emit reset();
+    notifyDataChange(QString());
+}
+
+void Query::endResult() {
+    if (m_statement)
+        SQLFreeStmt(m_statement.get(), SQL_CLOSE);
+    m_rows.clear();
+    m_rows.shrink_to_fit();
+    m_active = false;
+    m_atEnd = true;
+    m_current = -1;
+    m_eof = true;
+}
+
+void Query::close() {
+    if (!m_active)
+        return;
+    emit aboutToReset();
+    endResult();
+    emit reset();
+}
+
+void Query::connectionClosing() {
+    close();
+    m_statement.reset();
+    m_preparedText.clear();
+}
+
+void Query::databaseDestroyed() {
+    connectionClosing();
+    m_database = nullptr;
+}
+
+void Query::execSql() {
+    close();
+    execute(false);
+    SQLFreeStmt(m_statement.get(), SQL_CLOSE);
+}
+
+void Query::refresh() {
+    if (!m_active) {
+        open();
+        return;
+    }
+    const int keep = m_current;
+    close();
+    execute(true);
+    readColumns();
+    emit aboutToReset();
+    m_active = true;
+    m_atEnd = false;
+    try {
+        while (!m_atEnd && fetchedCount() <= keep) {
+            std::optional<QStringList> row = fetchRow();
+            if (row)
+                m_rows.push_back(std::move(*row));
+        }
+    } catch (const Error&) {
+        endResult();
+        emit reset();
+        throw;
+    }
+    m_current = m_rows.empty() ? -1 : std::min(keep, fetchedCount() - 1);
+    m_eof = m_rows.empty();
+    emit reset();
+    notifyDataChange(QString());
+}
+
+void Query::requireActive() const {
+    if (!m_active)
+        fail(u"Cannot perform this operation on a closed dataset"_s);
+}
+
+int Query::recordCount() const {
+    if (!m_active)
+        return 0;
+    return m_atEnd ? fetchedCount() : -1;
+}
+
+bool Query::isEmpty() {
+    if (!m_active)
+        return true;
+    if (m_rows.empty())
+        fetchUntil(0);
+    return m_rows.empty();
+}
+
+void Query::moveTo(int row) {
+    requireActive();
+    if (row < 0)
+        return;
+    fetchUntil(row);
+    if (m_rows.empty())
+        return;
+    row = std::min(row, fetchedCount() - 1);
+    m_eof = false;
+    if (row == m_current)
+        return;
+    m_current = row;
+    emit currentRowChanged(row);
+    notifyDataChange(QString());
+}
+
+void Query::first() {
+    requireActive();
+    if (isEmpty()) {
+        m_eof = true;
+        return;
+    }
+    moveTo(0);
+}
+
+void Query::next() {
+    requireActive();
+    fetchUntil(m_current + 1);
+    if (m_current + 1 >= fetchedCount()) {
+        m_eof = true;
+        return;
+    }
+    moveTo(m_current + 1);
+}
+
+void Query::last() {
+    requireActive();
+    while (!m_atEnd)
+        appendRows(1024);
+    if (!m_rows.empty())
+        moveTo(fetchedCount() - 1);
+    // As after a move past the last row: a walk from here ends at once.
+    m_eof = true;
+}
+
+int Query::columnIndex(const QString& name) const {
+    for (int i = 0; i < m_columns.size(); ++i) {
+        if (m_columns.at(i).compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+QString Query::fieldByName(const QString& column) const {
+    requireActive();
+    const int index = columnIndex(column);
+    if (index < 0)
+        fail(u"Field '%1' not found"_s.arg(column));
+    if (m_current < 0)
+        return QString();
+    return m_rows[size_t(m_current)].at(index);
+}
+
+int Query::integerByName(const QString& column) const {
+    return toInteger(fieldByName(column));
+}
+
+QString Query::value(int row, int column) const {
+    if (row < 0 || row >= fetchedCount())
+        return QString();
+    return m_rows[size_t(row)].value(column);
+}
+
+QString Query::updateTable() const {
+    // Only a plain "SELECT * FROM table [WHERE …]" names the one table its rows come from.
+    static const QRegularExpression singleTable(
+        u"^\\s*select\\s+\\*\\s+from\\s+([A-Za-z_][A-Za-z0-9_]*)\\s*(where\\b.*)?$"_s,
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch match = singleTable.match(sql());
+    return match.hasMatch() ? match.captured(1) : QString();
+}
+
+bool Query::editable(int column) {
+    if (!m_live || !m_active || !m_database || column < 0 || column >= columnCount())
+        return false;
+    const QString table = updateTable();
+    if (table.isEmpty())
+        return false;
+    try {
+        const QString key = m_database->primaryKey(table);
+        return !key.isEmpty() && columnIndex(key) >= 0 && columnName(column).compare(key, Qt::CaseInsensitive) != 0;
+    } catch (const Error&) {
+        return false; // asked while painting; the write itself reports the failure
+    }
+}
+
+void Query::writeCell(int row, int column, const QString& text) {
+    requireActive();
+    if (!editable(column))
+        fail(u"Field '%1' cannot be modified"_s.arg(columnName(column)));
+    moveTo(row);
+    if (value(m_current, column) == text)
+        return;
+
+    const QString table = updateTable();
+    const QString key = m_database->primaryKey(table);
+    const QString keyValue = value(m_current, columnIndex(key));
+    const QString statementText = u"UPDATE %1 SET %2=? WHERE %3=?"_s.arg(
+        m_database->quoteIdentifier(table), m_database->quoteIdentifier(columnName(column)),
+        m_database->quoteIdentifier(key));
+
+    odbc::Handle statement(SQL_HANDLE_STMT, m_database->handle());
+    QByteArray sqlBytes = statementText.toUtf8();
+    QByteArray values[2] = {text.toUtf8(), keyValue.toUtf8()};
+    SQLLEN lengths[2] = {SQLLEN(values[0].size()), SQLLEN(values[1].size())};
+    odbc::check(SQLPrepareA(statement.get(), reinterpret_cast<SQLCHAR*>(sqlBytes.data()), SQLINTEGER(sqlBytes.size())),
+                statement, QString());
+    for (int i = 0; i < 2; ++i) {
+        odbc::check(SQLBindParameter(statement.get(), SQLUSMALLINT(i + 1), SQL_PARAM_INPUT, SQL_C_CHAR,
+                                     values[i].size() > 4000 ? SQL_LONGVARCHAR : SQL_VARCHAR,
+                                     values[i].isEmpty() ? 1 : SQLULEN(values[i].size()), 0, values[i].data(),
+                                     lengths[i], &lengths[i]),
+                    statement, QString());
+    }
+    const SQLRETURN rc = SQLExecute(statement.get());
+    if (rc == SQL_NO_DATA)
+        throw Error(u"Запись не найдена: возможно, она уже удалена."_s);
+    odbc::check(rc, statement, QString());
+    if (rc == SQL_SUCCESS_WITH_INFO)
+        throw Error(odbc::diagnostics(SQL_HANDLE_STMT, statement.get()));
+    SQLLEN changed = 0;
+    SQLRowCount(statement.get(), &changed);
+    if (changed == 0)
+        throw Error(u"Запись не найдена: возможно, она уже удалена."_s);
+
+    m_rows[size_t(m_current)][column] = text;
+    emit cellChanged(m_current, column);
+    notifyDataChange(columnName(column));
+}
+
+void Query::attach(DataSource* source) {
+    if (!m_sources.contains(source))
+        m_sources.append(source);
+}
+
+void Query::detach(DataSource* source) {
+    m_sources.removeAll(source);
+}
+
+void Query::notifyDataChange(const QString& field) {
+    const QList<DataSource*> sources = m_sources;
+    for (DataSource* source : sources)
+        source->dataChanged(field);
+}
+
+} // namespace platform

@@ -1,0 +1,133 @@
+#pragma once
+
+#include "Odbc.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+namespace platform {
+
+class Database;
+class DataSource;
+
+// A statement on the connection with positional text parameters made from its ":name"
+// placeholders. Opened, it is a result read row by row as it is needed, with one current row
+// that every data source and grid on it shares. Every value travels as UTF-8 text.
+class Query : public QObject {
+    Q_OBJECT
+public:
+    Query(Database& database, const QString& name, QObject* parent = nullptr);
+    ~Query() override;
+
+    // The statement text, kept as lines. Changing it closes the query and makes new parameters
+    // (all empty) from its placeholders.
+    void clearSql();
+    void addSql(const QString& line);
+    void setSql(const QString& statement);
+    QString sql() const;
+
+    int paramCount() const { return int(m_paramNames.size()); }
+    QString paramName(int index) const;
+    QString param(int index) const;
+    void setParam(int index, const QString& value);
+
+    // A live query's grids may edit cells in place; the layer writes them back by the key.
+    void setLive(bool live) { m_live = live; }
+    bool live() const { return m_live; }
+
+    // Runs the statement and makes its first row current (reports a data change). Does
+    // nothing when already open.
+    void open();
+    // Ends the result; reports nothing.
+    void close();
+    // Runs a statement without a result. A driver warning on such a write is an error.
+    void execSql();
+    // Runs the statement again with the same parameters, keeping the current row where it
+    // can (reports a data change).
+    void refresh();
+    bool active() const { return m_active; }
+
+    // The number of rows; -1 while rows remain that have not been read.
+    int recordCount() const;
+    bool isEmpty();
+    void first();
+    void next();
+    void last();
+    bool eof() const { return m_eof; }
+    int currentRow() const { return m_current; }
+    // Makes the given row current, reading up to it; reports a data change when it moved.
+    void moveTo(int row);
+
+    // The current row's value of a column: a null and an empty result read as "".
+    QString fieldByName(const QString& column) const;
+    // The same converted to a whole number (Error for text that is not one).
+    int integerByName(const QString& column) const;
+
+    // For grids: the result's columns and the rows read so far.
+    int columnCount() const { return int(m_columns.size()); }
+    QString columnName(int column) const { return m_columns.value(column); }
+    int columnIndex(const QString& name) const;
+    int fetchedCount() const { return int(m_rows.size()); }
+    bool allFetched() const { return !m_active || m_atEnd; }
+    void fetchMore(int count);
+    QString value(int row, int column) const;
+
+    // In-place editing of a live single-table result.
+    bool editable(int column);
+    // Makes the row current, writes the cell to the row's table by its key with bound
+    // parameters and reports a data change of that field.
+    void writeCell(int row, int column, const QString& text);
+
+    void attach(DataSource* source);
+    void detach(DataSource* source);
+    // Called by the connection before it disconnects: the result and the prepared statement go.
+    void connectionClosing();
+    // Called by the connection when it is destroyed before its queries.
+    void databaseDestroyed();
+
+signals:
+    void aboutToReset();
+    void reset();
+    void aboutToAppend(int first, int last);
+    void appended();
+    void currentRowChanged(int row);
+    void cellChanged(int row, int column);
+
+private:
+    void execute(bool expectResult);
+    void prepare();
+    void bindParameters();
+    void readColumns();
+    std::optional<QStringList> fetchRow();
+    void appendRows(int count);
+    void fetchUntil(int row);
+    void requireActive() const;
+    void endResult();
+    void notifyDataChange(const QString& field);
+    QString updateTable() const;
+    [[noreturn]] void fail(const QString& what) const;
+
+    Database* m_database;
+    odbc::Handle m_statement;
+    QStringList m_lines;
+    QString m_driverText;
+    QString m_preparedText;
+    QStringList m_paramNames;
+    QStringList m_paramValues;
+    std::vector<QByteArray> m_boundValues;
+    std::vector<SQLLEN> m_boundLengths;
+
+    bool m_live = false;
+    bool m_active = false;
+    bool m_atEnd = true;
+    bool m_eof = true;
+    int m_current = -1;
+    QStringList m_columns;
+    std::vector<QStringList> m_rows;
+    QList<DataSource*> m_sources;
+};
+
+} // namespace platform

@@ -1,0 +1,54 @@
+#include "Text.h"
+
+#include "Error.h"
+
+#include <limits>
+
+namespace platform {
+
+using namespace Qt::StringLiterals;
+
+int toInteger(const QString& text) {
+    const auto fail = [&text]() {
+        return Error(u"'%1' is not a valid integer value"_s.arg(text));
+    };
+
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n && text.at(i) == u' ')
+        ++i;
+    bool negative = false;
+    if (i < n && (text.at(i) == u'-' || text.at(i) == u'+')) {
+        negative = text.at(i) == u'-';
+        ++i;
+    }
+    if (i == n)
+        throw fail();
+
+    qint64 value = 0;
+    for (; i < n; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c < u'0' || c > u'9')
+            throw fail();
+        value = value * 10 + (c - u'0');
+        if (value > qint64(std::numeric_limits<int>::max()) + 1)
+            throw fail();
+    }
+    if (negative)
+        value = -value;
+    if (value > std::numeric_limits<int>::max() || value < std::numeric_limits<int>::min())
+        throw fail();
+    return int(value);
+}
+
+QString trimControl(const QString& text) {
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text.at(begin).unicode() <= 32)
+        ++begin;
+    while (end > begin && text.at(end - 1).unicode() <= 32)
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+} // namespace platform

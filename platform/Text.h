@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+namespace platform {
+
+// Converts text to a whole number the way the program's users expect from a number box:
+// optional leading blanks, an optional sign and decimal digits, within 32 bits. Anything else
+// throws Error("'<text>' is not a valid integer value").
+int toInteger(const QString& text);
+
+// Removes leading and trailing characters whose codes are 0 to 32.
+QString trimControl(const QString& text);
+
+} // namespace platform

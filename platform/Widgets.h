@@ -1,0 +1,95 @@
+#pragma once
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QWidget>
+#include <functional>
+#include <map>
+
+namespace platform {
+
+// Puts a control at a fixed place and size inside its parent: forms are laid out in pixels and
+// nothing moves or stretches when a window is resized.
+template <class W> W* place(W* widget, int left, int top, int width, int height) {
+    widget->setGeometry(left, top, width, height);
+    return widget;
+}
+
+// A label, edit box or check box placed at left, top in its natural size.
+template <class W> W* placeAt(W* widget, int left, int top) {
+    widget->adjustSize();
+    widget->move(left, top);
+    return widget;
+}
+
+// A top-level window of fixed layout. Editors are shown modally through the Interaction seam
+// and end their modal run by hiding (close()).
+class Form : public QWidget {
+    Q_OBJECT
+public:
+    explicit Form(QWidget* parent = nullptr);
+
+    // Outer size as given for the window; the client area is what the frame leaves of it.
+    void setClientSize(int width, int height);
+
+    // Shows the form modally and returns when it is hidden again.
+    void showModal();
+
+signals:
+    void hidden();
+
+protected:
+    void hideEvent(QHideEvent* event) override;
+};
+
+// A button that never takes the keyboard focus, so the grid the person works in keeps it.
+class SpeedButton : public QToolButton {
+    Q_OBJECT
+public:
+    explicit SpeedButton(const QString& caption, QWidget* parent);
+
+    // The click handler runs through the guard.
+    void onClick(std::function<void()> handler);
+};
+
+// Tabs that tell, each time a page becomes the active one, that it is shown.
+class PageControl : public QTabWidget {
+    Q_OBJECT
+public:
+    explicit PageControl(QWidget* parent);
+
+    QWidget* addPage(const QString& caption);
+    // The handler runs through the guard each time the page becomes the active tab.
+    void onShow(QWidget* page, std::function<void()> handler);
+
+private:
+    std::map<QWidget*, std::function<void()>> m_onShow;
+};
+
+// A multi-line plain-text box that gives back exactly the text it was given, carriage returns,
+// no-break spaces and all; QPlainTextEdit alone would turn "\r" into a paragraph break.
+// While the person has not typed into it, text() is the very text last set; after typing it
+// is read back from the document with line breaks kept as typed.
+class RichEdit : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    explicit RichEdit(QWidget* parent);
+
+    QString text() const;
+    void setText(const QString& text);
+    void clear();
+    // Appends one line: the text itself when the box is empty, else after a line break.
+    void add(const QString& line);
+
+private:
+    QString m_text;
+    bool m_typedInto = false;
+    bool m_settingText = false;
+};
+
+// A single-line box; QLineEdit already keeps any text as given.
+using Edit = QLineEdit;
+
+} // namespace platform
