@@ -1,0 +1,539 @@
+// The data-access layer on the engine under test: binding, row moves and counts, field reads
+// and their errors, lazy reading of a large result, data-change reports, in-place editing of a
+// live grid, transactions and the connect.
+
+#include "DBGrid.h"
+#include "DataSource.h"
+#include "Database.h"
+#include "Error.h"
+#include "Query.h"
+#include "TestDatabase.h"
+#include "TestInteraction.h"
+#include "Widgets.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using test::TestDatabase;
+using test::TestInteraction;
+
+namespace {
+
+// Records every data change a source reports, with the query's current row at that moment.
+struct ChangeLog {
+    QStringList entries;
+
+    void watch(platform::DataSource& source) {
+        source.setOnDataChange([this](platform::DataSource& sender, const QString& field) {
+            entries.append(u"%1:%2:%3"_s.arg(sender.objectName(), field).arg(sender.query()->currentRow()));
+        });
+    }
+};
+
+} // namespace
+
+class PlatformQueryTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void bindsTextExactly_data();
+    void bindsTextExactly();
+    void parametersFollowPlaceholders();
+    void movesAndCounts();
+    void emptyResult();
+    void nullReadsAsEmpty();
+    void fieldErrors();
+    void refusedStatementsNameTheEngineError();
+    void readsLargeResultLazily();
+    void reportsDataChanges();
+    void nestedReportsRunInsideTheCall();
+    void gridsShareTheCurrentRow();
+    void liveGridWritesBackByKey();
+    void joinedAndKeyCellsAreReadOnly();
+    void transactionCommitsOrRollsBack();
+    void connectAsksForThePassword();
+    void connectFailuresAreClear_data();
+    void connectFailuresAreClear();
+    void guardShowsErrorAndGoesOn();
+
+private:
+    std::unique_ptr<TestDatabase> m_db;
+    std::unique_ptr<TestInteraction> m_ui;
+    std::unique_ptr<platform::Database> m_connection;
+
+    platform::Database& connection();
+    void seedWorkingGroups(int count);
+};
+
+void PlatformQueryTest::init() {
+    m_ui = std::make_unique<TestInteraction>();
+    m_db = std::make_unique<TestDatabase>();
+}
+
+void PlatformQueryTest::cleanup() {
+    m_connection.reset();
+    m_db.reset();
+    m_ui.reset();
+}
+
+platform::Database& PlatformQueryTest::connection() {
+    if (!m_connection) {
+        m_connection = std::make_unique<platform::Database>();
+        m_connection->open(u"pk"_s, u"root"_s);
+    }
+    return *m_connection;
+}
+
+void PlatformQueryTest::seedWorkingGroups(int count) {
+    for (int i = 1; i <= count; ++i)
+        m_db->exec(u"INSERT INTO db_working_group (working_group_name, description) VALUES (:n, :d)"_s,
+                   {u"group %1"_s.arg(i), u"d%1"_s.arg(i)});
+}
+
+void PlatformQueryTest::bindsTextExactly_data() {
+    QTest::addColumn<QString>("text");
+    QTest::newRow("plain") << u"abc"_s;
+    QTest::newRow("empty") << QString();
+    QTest::newRow("cyrillic") << u"Бухгалтерия, кабинет 12"_s;
+    QTest::newRow("separators") << u"a\n\r\n\rb\r\n"_s;
+    QTest::newRow("quotes and sql") << u"'; DROP TABLE db_users; -- \" ` \\ % _"_s;
+    QTest::newRow("placeholders inside") << u":name ? :: @x $1"_s;
+    QTest::newRow("four-byte utf-8") << u"😀 𝄞 𠜎"_s;
+    QTest::newRow("blanks only") << u"   "_s;
+    QTest::newRow("tabs") << u"\tx\t"_s;
+    QTest::newRow("long") << QString(20000, u'ж');
+}
+
+void PlatformQueryTest::bindsTextExactly() {
+    QFETCH(QString, text);
+    platform::Query q(connection(), u"Q"_s);
+    q.setSql(u"INSERT INTO db_working_group (working_group_name, description) VALUES (:name, :description)"_s);
+    q.setParam(0, text);
+    q.setParam(1, u"marker"_s);
+    q.execSql();
+
+    // Read back through the layer, and compare lengths on the engine's side too: a value that
+    // went out with a trailing NUL would show one character more there.
+    q.setSql(u"SELECT working_group_name FROM db_working_group WHERE description=:d"_s);
+    q.setParam(0, u"marker"_s);
+    q.open();
+    QCOMPARE(q.fieldByName(u"working_group_name"_s), text);
+    q.setSql(u"SELECT id_working_group FROM db_working_group WHERE working_group_name=:n"_s);
+    q.setParam(0, text);
+    q.open();
+    QVERIFY2(!q.isEmpty(), "the stored text does not equal the bound text on the engine's side");
+}
+
+void PlatformQueryTest::parametersFollowPlaceholders() {
+    seedWorkingGroups(3);
+    platform::Query q(connection(), u"Q"_s);
+    q.clearSql();
+    q.addSql(u"UPDATE db_working_group SET working_group_name=:name,"_s);
+    q.addSql(u"description=':not_a_parameter' WHERE id_working_group=:id"_s);
+    QCOMPARE(q.paramCount(), 2);
+    QCOMPARE(q.paramName(0), u"name"_s);
+    QCOMPARE(q.paramName(1), u"id"_s);
+    q.setParam(0, u"renamed"_s);
+    q.setParam(1, u"2"_s);
+    q.execSql();
+    QCOMPARE(
+        m_db->rows(u"SELECT working_group_name, description FROM db_working_group ORDER BY id_working_group"_s),
+        (QList<QStringList>{{u"group 1"_s, u"d1"_s}, {u"renamed"_s, u":not_a_parameter"_s}, {u"group 3"_s, u"d3"_s}}));
+
+    try {
+        q.setParam(2, u"x"_s);
+        QFAIL("a parameter beyond the placeholders was accepted");
+    } catch (const platform::Error& e) {
+        QVERIFY2(e.text().contains(u"Q"_s), qPrintable(e.text()));
+    }
+}
+
+void PlatformQueryTest::movesAndCounts() {
+    seedWorkingGroups(3);
+    platform::Query q(connection(), u"Query1"_s);
+    q.setSql(u"SELECT * FROM db_working_group ORDER BY id_working_group"_s);
+    q.open();
+    QVERIFY(q.active());
+    QCOMPARE(q.recordCount(), -1); // not all rows are read yet
+    QVERIFY(!q.eof());
+    QCOMPARE(q.fieldByName(u"working_group_name"_s), u"group 1"_s);
+
+    QStringList walked;
+    for (q.first(); !q.eof(); q.next())
+        walked.append(q.fieldByName(u"working_group_name"_s));
+    QCOMPARE(walked, (QStringList{u"group 1"_s, u"group 2"_s, u"group 3"_s}));
+    QCOMPARE(q.currentRow(), 2); // a move past the end stays on the last row
+    QCOMPARE(q.recordCount(), 3);
+
+    q.first();
+    QVERIFY(!q.eof());
+    QCOMPARE(q.currentRow(), 0);
+    q.last();
+    QVERIFY(q.eof());
+    QCOMPARE(q.fieldByName(u"working_group_name"_s), u"group 3"_s);
+    QCOMPARE(q.integerByName(u"id_working_group"_s), 3);
+
+    q.close();
+    QVERIFY(!q.active());
+    q.open(); // a reopen runs the statement again and starts at the first row
+    QCOMPARE(q.currentRow(), 0);
+    QCOMPARE(q.fieldByName(u"working_group_name"_s), u"group 1"_s);
+}
+
+void PlatformQueryTest::emptyResult() {
+    platform::Query q(connection(), u"Query1"_s);
+    q.setSql(u"SELECT * FROM db_working_group WHERE id_working_group=:id"_s);
+    q.setParam(0, QString());
+    q.open();
+    QVERIFY(q.isEmpty());
+    QVERIFY(q.eof());
+    QCOMPARE(q.recordCount(), 0);
+    QCOMPARE(q.fieldByName(u"working_group_name"_s), QString());
+    q.first();
+    q.next();
+    q.last();
+    QVERIFY(q.eof());
+    QCOMPARE(q.currentRow(), -1);
+}
+
+void PlatformQueryTest::nullReadsAsEmpty() {
+    m_db->exec(u"INSERT INTO db_working_group (working_group_name) VALUES (:n)"_s, {u"no description"_s});
+    platform::Query q(connection(), u"Q"_s);
+    q.setSql(u"SELECT description FROM db_working_group"_s);
+    q.open();
+    QCOMPARE(q.fieldByName(u"description"_s), QString());
+    QVERIFY(!q.fieldByName(u"description"_s).isNull() || q.fieldByName(u"description"_s).isEmpty());
+}
+
+void PlatformQueryTest::fieldErrors() {
+    m_db->exec(u"INSERT INTO db_net_hub (net_hub_name, number_ports, description) VALUES (:n, :p, :d)"_s,
+               {u"hub"_s, u"twelve"_s, QString()});
+    platform::Query q(connection(), u"Q"_s);
+    q.setSql(u"SELECT * FROM db_net_hub"_s);
+    try {
+        q.fieldByName(u"net_hub_name"_s);
+        QFAIL("a closed query gave a value");
+    } catch (const platform::Error&) {
+    }
+    q.open();
+    try {
+        q.integerByName(u"number_ports"_s);
+        QFAIL("'twelve' converted to a number");
+    } catch (const platform::Error& e) {
+        QCOMPARE(e.text(), u"'twelve' is not a valid integer value"_s);
+    }
+    try {
+        q.fieldByName(u"no_such_column"_s);
+        QFAIL("a missing column gave a value");
+    } catch (const platform::Error& e) {
+        QVERIFY2(e.text().contains(u"no_such_column"_s), qPrintable(e.text()));
+    }
+    QCOMPARE(q.fieldByName(u"NET_HUB_NAME"_s), u"hub"_s); // column names are not case-sensitive
+}
+
+void PlatformQueryTest::refusedStatementsNameTheEngineError() {
+    platform::Query q(connection(), u"Q"_s);
+    q.setSql(u"SELECT * FROM db_no_such_table"_s);
+    try {
+        q.open();
+        QFAIL("a statement on a missing table was accepted");
+    } catch (const platform::Error& e) {
+        QVERIFY2(e.text().contains(u"db_no_such_table"_s), qPrintable(e.text()));
+    }
+    QVERIFY(!q.active());
+    q.setSql(u"INSERT INTO db_working_group (no_such_column) VALUES (:x)"_s);
+    QVERIFY_THROWS_EXCEPTION(platform::Error, q.execSql());
+    // The connection stays usable.
+    q.setSql(u"SELECT * FROM db_working_group"_s);
+    q.open();
+    QVERIFY(q.isEmpty());
+}
+
+void PlatformQueryTest::readsLargeResultLazily() {
+    // One statement makes the rows on the engine's side; a row-by-row seed would take minutes.
+    m_db->exec(test::testEngine() == test::Engine::MariaDB
+                   ? u"INSERT INTO db_working_group (working_group_name, description) "
+                     u"SELECT CONCAT('g', seq), '' FROM seq_1_to_100000"_s
+                   : u"WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 100000) "
+                     u"INSERT INTO db_working_group (working_group_name, description) SELECT 'g' || x, '' FROM n"_s,
+               {});
+    platform::Query q(connection(), u"Query1"_s);
+    q.setSql(u"SELECT * FROM db_working_group"_s);
+    q.open();
+    QCOMPARE(q.fetchedCount(), 1);
+
+    platform::DataSource source(u"DataSource1"_s);
+    source.setQuery(&q);
+    platform::DBGrid grid(nullptr);
+    grid.resize(337, 137);
+    grid.setDataSource(&source);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QVERIFY2(q.fetchedCount() < 1000, qPrintable(QString::number(q.fetchedCount())));
+    QVERIFY(!q.allFetched());
+    QCOMPARE(q.recordCount(), -1);
+
+    q.last();
+    QCOMPARE(q.recordCount(), 100000);
+    QCOMPARE(grid.tableModel()->rowCount(), 100000);
+    QCOMPARE(grid.currentIndex().row(), 99999);
+}
+
+void PlatformQueryTest::reportsDataChanges() {
+    seedWorkingGroups(3);
+    platform::Query q(connection(), u"Query1"_s);
+    q.setSql(u"SELECT * FROM db_working_group ORDER BY id_working_group"_s);
+    platform::DataSource source(u"DataSource1"_s);
+    source.setQuery(&q);
+    ChangeLog log;
+    log.watch(source);
+
+    q.open();
+    q.open(); // already open: nothing happens
+    q.moveTo(2);
+    q.moveTo(2); // no move, no report
+    q.first();
+    q.next();
+    q.next();
+    q.next(); // past the end: no move
+    q.refresh();
+    q.close();
+    q.close();
+    QCOMPARE(log.entries, (QStringList{u"DataSource1::0"_s, u"DataSource1::2"_s, u"DataSource1::0"_s,
+                                       u"DataSource1::1"_s, u"DataSource1::2"_s, u"DataSource1::2"_s}));
+}
+
+void PlatformQueryTest::nestedReportsRunInsideTheCall() {
+    seedWorkingGroups(2);
+    platform::Query master(connection(), u"Query1"_s);
+    master.setSql(u"SELECT * FROM db_working_group ORDER BY id_working_group"_s);
+    platform::Query detail(connection(), u"Query2"_s);
+    platform::DataSource masterSource(u"DataSource1"_s);
+    masterSource.setQuery(&master);
+    platform::DataSource detailSource(u"DataSource2"_s);
+    detailSource.setQuery(&detail);
+
+    QStringList trace;
+    masterSource.setOnDataChange([&](platform::DataSource&, const QString&) {
+        trace.append(u"master begins"_s);
+        detail.close();
+        detail.setSql(u"SELECT * FROM db_working_group WHERE id_working_group=:id"_s);
+        detail.setParam(0, master.fieldByName(u"id_working_group"_s));
+        detail.open();
+        trace.append(u"master ends"_s);
+    });
+    detailSource.setOnDataChange([&](platform::DataSource&, const QString&) {
+        trace.append(u"detail shows "_s + detail.fieldByName(u"working_group_name"_s));
+    });
+
+    master.open();
+    master.next();
+    QCOMPARE(trace, (QStringList{u"master begins"_s, u"detail shows group 1"_s, u"master ends"_s, u"master begins"_s,
+                                 u"detail shows group 2"_s, u"master ends"_s}));
+}
+
+void PlatformQueryTest::gridsShareTheCurrentRow() {
+    seedWorkingGroups(4);
+    platform::Query q(connection(), u"Query1"_s);
+    q.setSql(u"SELECT * FROM db_working_group ORDER BY id_working_group"_s);
+    platform::DataSource source(u"DataSource1"_s);
+    source.setQuery(&q);
+    ChangeLog log;
+    log.watch(source);
+    QWidget window;
+    window.resize(700, 200);
+    platform::DBGrid first(&window);
+    first.setGeometry(0, 0, 337, 137);
+    first.setDataSource(&source);
+    first.setColumns({{u"id_working_group"_s, u"№"_s}, {u"working_group_name"_s, u"Название рабочей группы"_s}});
+    platform::DBGrid second(&window);
+    second.setGeometry(340, 0, 337, 137);
+    second.setDataSource(&source);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    q.open();
+
+    QCOMPARE(first.tableModel()->columnCount(), 2);
+    QCOMPARE(first.tableModel()->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(),
+             u"Название рабочей группы"_s);
+    QCOMPARE(second.tableModel()->columnCount(), 3); // no column list: every column by its name
+    QCOMPARE(second.tableModel()->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), u"id_working_group"_s);
+
+    // A click in one grid moves the query, and with it the other grid.
+    const QRect cell = first.visualRect(first.tableModel()->index(2, 1));
+    QTest::mouseClick(first.viewport(), Qt::LeftButton, {}, cell.center());
+    QCOMPARE(q.currentRow(), 2);
+    QCOMPARE(second.currentIndex().row(), 2);
+    QCOMPARE(log.entries.last(), u"DataSource1::2"_s);
+
+    // A move by code moves both grids.
+    q.first();
+    QCOMPARE(first.currentIndex().row(), 0);
+    QCOMPARE(second.currentIndex().row(), 0);
+
+    // A closed query empties the grids and reports nothing.
+    const qsizetype reports = log.entries.size();
+    q.close();
+    QCOMPARE(first.tableModel()->rowCount(), 0);
+    QCOMPARE(log.entries.size(), reports);
+}
+
+void PlatformQueryTest::liveGridWritesBackByKey() {
+    seedWorkingGroups(3);
+    platform::Query q(connection(), u"Query1"_s);
+    q.setLive(true);
+    q.setSql(u"SELECT * FROM db_working_group WHERE description<>:skip"_s);
+    q.setParam(0, u"none"_s);
+    platform::DataSource source(u"DataSource1"_s);
+    source.setQuery(&q);
+    ChangeLog log;
+    log.watch(source);
+    platform::DBGrid grid(nullptr);
+    grid.resize(337, 137);
+    grid.setDataSource(&source);
+    grid.setColumns({{u"id_working_group"_s, u"№"_s}, {u"working_group_name"_s, QString()}});
+    q.open();
+    int row = -1;
+    for (q.first(); !q.eof(); q.next()) {
+        if (q.fieldByName(u"working_group_name"_s) == u"group 2"_s)
+            row = q.currentRow();
+    }
+    q.first();
+    QVERIFY(row >= 0);
+
+    const QModelIndex cell = grid.tableModel()->index(row, 1);
+    QVERIFY(grid.tableModel()->flags(cell) & Qt::ItemIsEditable);
+    QVERIFY(grid.tableModel()->setData(cell, u"Отдел 'кадров'"_s, Qt::EditRole));
+
+    QCOMPARE(m_db->rows(u"SELECT working_group_name FROM db_working_group ORDER BY id_working_group"_s),
+             (QList<QStringList>{{u"group 1"_s}, {u"Отдел 'кадров'"_s}, {u"group 3"_s}}));
+    QCOMPARE(q.fieldByName(u"working_group_name"_s), u"Отдел 'кадров'"_s);
+    QCOMPARE(log.entries.last(), u"DataSource1:working_group_name:%1"_s.arg(row));
+    QVERIFY(m_ui->errors().isEmpty());
+
+    // The row was removed meanwhile: the write fails with a clear error and nothing changes.
+    m_db->exec(u"DELETE FROM db_working_group"_s, {});
+    QVERIFY(!grid.tableModel()->setData(cell, u"lost"_s, Qt::EditRole));
+    QCOMPARE(m_ui->errors().size(), 1);
+    QCOMPARE(q.fieldByName(u"working_group_name"_s), u"Отдел 'кадров'"_s);
+}
+
+void PlatformQueryTest::joinedAndKeyCellsAreReadOnly() {
+    seedWorkingGroups(1);
+    platform::Query live(connection(), u"Query1"_s);
+    live.setLive(true);
+    live.setSql(u"SELECT * FROM db_working_group"_s);
+    live.open();
+    QVERIFY(!live.editable(live.columnIndex(u"id_working_group"_s)));
+    QVERIFY(live.editable(live.columnIndex(u"description"_s)));
+
+    platform::Query joined(connection(), u"Query5"_s);
+    joined.setLive(false);
+    joined.setSql(u"SELECT w.working_group_name, w2.description FROM db_working_group w, db_working_group w2"_s);
+    joined.open();
+    QVERIFY(!joined.editable(0));
+
+    platform::Query liveJoin(connection(), u"Query12"_s);
+    liveJoin.setLive(true);
+    liveJoin.setSql(u"SELECT w.* FROM db_working_group w, db_working_group w2"_s);
+    liveJoin.open();
+    QVERIFY(!liveJoin.editable(0));
+}
+
+void PlatformQueryTest::transactionCommitsOrRollsBack() {
+    platform::Database& db = connection();
+    platform::Query q(db, u"Q"_s);
+    const auto insert = [&q](const QString& name) {
+        q.setSql(u"INSERT INTO db_working_group (working_group_name, description) VALUES (:n, :d)"_s);
+        q.setParam(0, name);
+        q.setParam(1, QString());
+        q.execSql();
+    };
+    {
+        platform::Transaction transaction(db);
+        insert(u"kept"_s);
+        transaction.commit();
+    }
+    try {
+        platform::Transaction transaction(db);
+        insert(u"undone"_s);
+        q.setSql(u"DELETE FROM db_no_such_table"_s);
+        q.execSql();
+        transaction.commit();
+        QFAIL("the failing step did not fail");
+    } catch (const platform::Error&) {
+    }
+    QVERIFY(!db.inTransaction());
+    insert(u"after"_s); // back to statements taking effect on their own
+    QCOMPARE(m_db->rows(u"SELECT working_group_name FROM db_working_group ORDER BY id_working_group"_s),
+             (QList<QStringList>{{u"kept"_s}, {u"after"_s}}));
+}
+
+void PlatformQueryTest::connectAsksForThePassword() {
+    platform::Database db;
+    QVERIFY(!db.connected());
+    db.open(u"pk"_s, u"root"_s);
+    QVERIFY(db.connected());
+    QCOMPARE(m_ui->passwordRequests().size(), 1);
+    QCOMPARE(m_ui->passwordRequests().first().dataSource, u"pk"_s);
+    QCOMPARE(m_ui->passwordRequests().first().userName, u"root"_s);
+    db.close();
+    QVERIFY(!db.connected());
+}
+
+void PlatformQueryTest::connectFailuresAreClear_data() {
+    QTest::addColumn<QString>("dataSource");
+    QTest::addColumn<bool>("cancel");
+    QTest::addColumn<bool>("wrongPassword");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("cancelled prompt") << u"pk"_s << true << false << u"отменено"_s;
+    QTest::newRow("unknown data source") << u"no_such_dsn"_s << false << false << u"no_such_dsn"_s;
+    if (test::testEngine() == test::Engine::MariaDB)
+        QTest::newRow("wrong password") << u"pk"_s << false << true << u"Access denied"_s;
+}
+
+void PlatformQueryTest::connectFailuresAreClear() {
+    QFETCH(QString, dataSource);
+    QFETCH(bool, cancel);
+    QFETCH(bool, wrongPassword);
+    QFETCH(QString, expected);
+    if (cancel)
+        m_ui->cancelLogin();
+    if (wrongPassword)
+        m_ui->answerPassword(test::testPassword() + u"-wrong"_s);
+    platform::Database db;
+    try {
+        db.open(dataSource, u"root"_s);
+        QFAIL("the connect succeeded");
+    } catch (const platform::Error& e) {
+        QVERIFY2(e.text().contains(expected), qPrintable(e.text()));
+        QVERIFY2(!wrongPassword || !e.text().contains(test::testPassword()), "the error text shows the password");
+    }
+    QVERIFY(!db.connected());
+}
+
+void PlatformQueryTest::guardShowsErrorAndGoesOn() {
+    QWidget window;
+    auto* failing = new platform::SpeedButton(u"Del"_s, &window);
+    auto* working = new platform::SpeedButton(u"Add"_s, &window);
+    working->move(30, 0);
+    int worked = 0;
+    failing->onClick([this]() {
+        platform::Query q(connection(), u"Q"_s);
+        q.setSql(u"DELETE FROM db_no_such_table"_s);
+        q.execSql();
+    });
+    working->onClick([&worked]() { ++worked; });
+    window.show();
+    QTest::mouseClick(failing, Qt::LeftButton);
+    QCOMPARE(m_ui->errors().size(), 1);
+    QVERIFY2(m_ui->errors().first().contains(u"db_no_such_table"_s), qPrintable(m_ui->errors().first()));
+    QTest::mouseClick(working, Qt::LeftButton);
+    QCOMPARE(worked, 1);
+    QCOMPARE(failing->focusPolicy(), Qt::NoFocus);
+}
+
+QTEST_MAIN(PlatformQueryTest)
+#include "platform_query_test.moc"
