@@ -1,0 +1,137 @@
+#include "EditorForm.h"
+
+#include "Look.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kMargin = 8;
+constexpr int kFirstRowTop = 12;
+// Captions sit a little lower than the top of their box, so that the texts share a baseline.
+constexpr int kCaptionDrop = 4;
+constexpr int kGap = 6;
+constexpr int kButtonWidth = 81;
+constexpr int kButtonHeight = 25;
+
+} // namespace
+
+EditorForm::EditorForm(const QString& caption, int width, int height, int boxLeft, QWidget* parent)
+    : platform::Form(parent)
+    , m_boxLeft(boxLeft)
+    , m_rowTop(kFirstRowTop) {
+    setWindowTitle(caption);
+    setClientSize(width, height);
+    look::applyFormLook(*this);
+
+    SpeedButton1 = newButton(u"SpeedButton1"_s, u"Сохранить"_s);
+    SpeedButton2 = newButton(u"SpeedButton2"_s, u"Отмена"_s);
+    platform::place(SpeedButton1, kMargin, buttonsTop(), kButtonWidth, kButtonHeight);
+    platform::place(SpeedButton2, kMargin + kButtonWidth + kGap, buttonsTop(), kButtonWidth, kButtonHeight);
+    SpeedButton1->onClick([this] { SpeedButton1Click(); });
+    SpeedButton2->onClick([this] { SpeedButton2Click(); });
+}
+
+void EditorForm::SpeedButton2Click() {
+    close();
+}
+
+QLabel* EditorForm::newLabel(const QString& name, const QString& caption) {
+    auto* label = new QLabel(caption, this);
+    label->setObjectName(name);
+    return label;
+}
+
+platform::Edit* EditorForm::newEdit(const QString& name) {
+    auto* edit = new platform::Edit(this);
+    edit->setObjectName(name);
+    return edit;
+}
+
+platform::Edit* EditorForm::newReadOnlyEdit(const QString& name) {
+    platform::Edit* edit = newEdit(name);
+    edit->setReadOnly(true);
+    return edit;
+}
+
+platform::RichEdit* EditorForm::newMemo(const QString& name) {
+    auto* memo = new platform::RichEdit(this);
+    memo->setObjectName(name);
+    return memo;
+}
+
+QComboBox* EditorForm::newComboBox(const QString& name) {
+    auto* combo = new QComboBox(this);
+    combo->setObjectName(name);
+    combo->setEditable(true);
+    // Typing a text and pressing Enter must not add it to the offered names.
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    return combo;
+}
+
+QCheckBox* EditorForm::newCheckBox(const QString& name, const QString& caption) {
+    auto* check = new QCheckBox(caption, this);
+    check->setObjectName(name);
+    return check;
+}
+
+platform::SpeedButton* EditorForm::newButton(const QString& name, const QString& caption) {
+    auto* button = new platform::SpeedButton(caption, this);
+    button->setObjectName(name);
+    return button;
+}
+
+int EditorForm::rowRight() const {
+    return width() - kMargin;
+}
+
+int EditorForm::buttonsTop() const {
+    return height() - kMargin - kButtonHeight;
+}
+
+void EditorForm::addRow(QLabel* label, std::initializer_list<QWidget*> boxes, int width) {
+    if (label)
+        platform::placeAt(label, kMargin, m_rowTop + kCaptionDrop);
+    const int count = static_cast<int>(boxes.size());
+    const int total = width > 0 ? width : rowRight() - m_boxLeft;
+    const int each = (total - kGap * (count - 1)) / count;
+    int left = m_boxLeft;
+    for (QWidget* box : boxes) {
+        platform::place(box, left, m_rowTop, each, kBoxHeight);
+        left += each + kGap;
+    }
+    m_rowTop += kRowPitch;
+}
+
+void EditorForm::addRowToBottom(QLabel* label, QWidget* box) {
+    platform::placeAt(label, kMargin, m_rowTop + kCaptionDrop);
+    platform::place(box, m_boxLeft, m_rowTop, rowRight() - m_boxLeft, buttonsTop() - kMargin - m_rowTop);
+    m_rowTop = buttonsTop();
+}
+
+void EditorForm::addBlockToBottom(QLabel* label, QWidget* box) {
+    platform::placeAt(label, kMargin, m_rowTop);
+    const int boxTop = m_rowTop + label->height() + 2;
+    platform::place(box, kMargin, boxTop, rowRight() - kMargin, buttonsTop() - kMargin - boxTop);
+    m_rowTop = buttonsTop();
+}
+
+void EditorForm::setTabChain(std::initializer_list<QWidget*> chain) {
+    m_firstInTabOrder = *chain.begin();
+    QWidget* previous = nullptr;
+    for (QWidget* widget : chain) {
+        if (previous)
+            QWidget::setTabOrder(previous, widget);
+        previous = widget;
+    }
+}
+
+void EditorForm::showEvent(QShowEvent* event) {
+    platform::Form::showEvent(event);
+    if (m_firstInTabOrder)
+        m_firstInTabOrder->setFocus(Qt::OtherFocusReason);
+}

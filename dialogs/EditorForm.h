@@ -1,0 +1,70 @@
+#pragma once
+
+#include "Widgets.h"
+
+#include <initializer_list>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+
+// What the seven editor dialogs have in common: a fixed window, the `mode` the main window
+// sets before each showing, and "Сохранить" / "Отмена" at the bottom left. Cancel and the
+// close box end the dialog without writing; Save is each editor's own.
+//
+// The boxes stand in rows from the top, each with its caption at the left; the first box of
+// the tab order has the focus whenever the dialog is shown.
+class EditorForm : public platform::Form {
+    Q_OBJECT
+public:
+    // "add" or "edit".
+    QString mode;
+
+    platform::SpeedButton* SpeedButton1; // "Сохранить"
+    platform::SpeedButton* SpeedButton2; // "Отмена"
+
+    virtual void SpeedButton1Click() = 0;
+    void SpeedButton2Click();
+
+protected:
+    // boxLeft: where the boxes of the rows begin, right of the widest caption.
+    EditorForm(const QString& caption, int width, int height, int boxLeft, QWidget* parent);
+
+    QLabel* newLabel(const QString& name, const QString& caption);
+    platform::Edit* newEdit(const QString& name);
+    platform::Edit* newReadOnlyEdit(const QString& name);
+    platform::RichEdit* newMemo(const QString& name);
+    QComboBox* newComboBox(const QString& name);
+    QCheckBox* newCheckBox(const QString& name, const QString& caption);
+    platform::SpeedButton* newButton(const QString& name, const QString& caption);
+
+    // The next row: the caption (if any) at the left, then the boxes side by side, sharing
+    // `width` (0: up to the right margin).
+    void addRow(QLabel* label, std::initializer_list<QWidget*> boxes, int width = 0);
+    // The caption at the left and a multi-line box from the row down to the buttons.
+    void addRowToBottom(QLabel* label, QWidget* box);
+    // The caption on a line of its own and a box of the full width under it, down to the buttons.
+    void addBlockToBottom(QLabel* label, QWidget* box);
+
+    // Where the next row begins, where its boxes begin and where it ends.
+    int rowTop() const { return m_rowTop; }
+    int boxLeft() const { return m_boxLeft; }
+    int rowRight() const;
+    // The step from one row to the next, and the height of a single-line box.
+    static constexpr int kRowPitch = 28;
+    static constexpr int kBoxHeight = 21;
+    // The width of a box for a record number or a count.
+    static constexpr int kNumberWidth = 81;
+
+    // The order in which Tab walks the boxes; the first one has the focus when shown.
+    void setTabChain(std::initializer_list<QWidget*> chain);
+
+    void showEvent(QShowEvent* event) override;
+
+private:
+    int buttonsTop() const;
+
+    int m_boxLeft;
+    int m_rowTop;
+    QWidget* m_firstInTabOrder = nullptr;
+};

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+
+class QWidget;
+
+// The look every window of the program shares: the fonts its forms were drawn with and the
+// colours of the classic desktop. The fonts are asked for under their own names; where a
+// family is not installed, a metric-alike free font with Cyrillic stands in for it.
+namespace look {
+
+// "MS Sans Serif", 11 pixels: the font of every control that names none of its own.
+QFont formFont();
+// "Courier New", 13 pixels: the fixed-pitch font of the report view.
+QFont fixedPitchFont();
+// The colour of scroll-bar tracks, which the user card is drawn on.
+QColor scrollBarColour();
+
+// Gives a top-level form the form font and a background in the button-face colour.
+void applyFormLook(QWidget& form);
+
+} // namespace look

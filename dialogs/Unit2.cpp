@@ -1,0 +1,24 @@
+#include "Unit2.h"
+
+#include <QLabel>
+
+using namespace Qt::StringLiterals;
+
+TForm2* Form2 = nullptr;
+
+TForm2::TForm2(QWidget* parent)
+    : EditorForm(u"Добавить / изменить раб гуппу"_s, 424, 263, 72, parent) {
+    Label1 = newLabel(u"Label1"_s, u"Название "_s);
+    working_group_name = newEdit(u"working_group_name"_s);
+    Label2 = newLabel(u"Label2"_s, u"Описание "_s);
+    description = newMemo(u"description"_s);
+    Label3 = newLabel(u"Label3"_s, u" № "_s);
+    id_working_group = newReadOnlyEdit(u"id_working_group"_s);
+
+    addRow(Label3, {id_working_group}, kNumberWidth);
+    addRow(Label1, {working_group_name});
+    addRowToBottom(Label2, description);
+    setTabChain({working_group_name, description, id_working_group});
+}
+
+void TForm2::SpeedButton1Click() {}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "EditorForm.h"
+
+class QLabel;
+
+// The working-group editor.
+class TForm2 : public EditorForm {
+    Q_OBJECT
+public:
+    explicit TForm2(QWidget* parent = nullptr);
+
+    QLabel* Label1;
+    platform::Edit* working_group_name;
+    QLabel* Label2;
+    platform::RichEdit* description;
+    QLabel* Label3;
+    platform::Edit* id_working_group;
+
+    void SpeedButton1Click() override;
+};
+
+extern TForm2* Form2;

@@ -1,0 +1,24 @@
+#include "db_group_.h"
+
+#include <QLabel>
+
+using namespace Qt::StringLiterals;
+
+TForm6* Form6 = nullptr;
+
+TForm6::TForm6(QWidget* parent)
+    : EditorForm(u"Добавить / Изменить   группу пользователей"_s, 426, 263, 72, parent) {
+    Label1 = newLabel(u"Label1"_s, u" № "_s);
+    Label2 = newLabel(u"Label2"_s, u"Название "_s);
+    Label3 = newLabel(u"Label3"_s, u"Описание "_s);
+    group_name = newEdit(u"group_name"_s);
+    description = newMemo(u"description"_s);
+    id_group = newReadOnlyEdit(u"id_group"_s);
+
+    addRow(Label1, {id_group}, kNumberWidth);
+    addRow(Label2, {group_name});
+    addRowToBottom(Label3, description);
+    setTabChain({group_name, description, id_group});
+}
+
+void TForm6::SpeedButton1Click() {}

@@ -1,0 +1,66 @@
+#include "db_machine_.h"
+
+#include <QComboBox>
+#include <QLabel>
+
+using namespace Qt::StringLiterals;
+
+TForm3* Form3 = nullptr;
+
+TForm3::TForm3(QWidget* parent)
+    : EditorForm(u"Добавить / изменить рабочую станцию"_s, 662, 471, 144, parent) {
+    Label1 = newLabel(u"Label1"_s, u" Номер "_s);
+    id_machine = newEdit(u"id_machine"_s);
+    Label2 = newLabel(u"Label2"_s, u" Имя "_s);
+    machine_name = newEdit(u"machine_name"_s);
+    ip_address = newEdit(u"ip_address"_s);
+    Label3 = newLabel(u"Label3"_s, u" IP адрес "_s);
+    Label4 = newLabel(u"Label4"_s, u" Сетевая маска "_s);
+    net_mask = newEdit(u"net_mask"_s);
+    inventory_number = newEdit(u"inventory_number"_s);
+    Label5 = newLabel(u"Label5"_s, u"Инвентарный № "_s);
+    model_name = newEdit(u"model_name"_s);
+    Label6 = newLabel(u"Label6"_s, u"Призводитель / название"_s);
+    Label7 = newLabel(u"Label7"_s, u" Модель "_s);
+    Label8 = newLabel(u"Label8"_s, u" Владелец "_s);
+    model = newEdit(u"model"_s);
+    owner_ = newEdit(u"owner_"_s);
+    division = newEdit(u"division"_s);
+    room = newEdit(u"room"_s);
+    id_utp_cable = newEdit(u"id_utp_cable"_s);
+    description = newMemo(u"description"_s);
+    Label9 = newLabel(u"Label9"_s, u" Отдел "_s);
+    Label10 = newLabel(u"Label10"_s, u" Кабинет "_s);
+    Label11 = newLabel(u"Label11"_s, u" Номер UTP кабеля "_s);
+    Label12 = newLabel(u"Label12"_s, u" Описание "_s);
+    Label13 = newLabel(u"Label13"_s, u" Хаб / Концентратор "_s);
+    net_hub = newComboBox(u"net_hub"_s);
+    SpeedButton3 = newButton(u"SpeedButton3"_s, u" Проветить порт "_s);
+
+    constexpr int boxWidth = 321;
+    addRow(Label1, {id_machine}, boxWidth);
+    addRow(Label2, {machine_name}, boxWidth);
+    addRow(Label3, {ip_address}, boxWidth);
+    addRow(Label4, {net_mask}, boxWidth);
+    addRow(Label5, {inventory_number}, boxWidth);
+    addRow(Label6, {model_name}, boxWidth);
+    addRow(Label7, {model}, boxWidth);
+    addRow(Label8, {owner_}, boxWidth);
+    addRow(Label9, {division}, boxWidth);
+    addRow(Label10, {room}, boxWidth);
+    // The port check stands beside the two rows it reads, halfway between them.
+    constexpr int checkHeight = 25;
+    platform::place(SpeedButton3, boxLeft() + boxWidth + 12, rowTop() + (kRowPitch + kBoxHeight - checkHeight) / 2, 113,
+                    checkHeight);
+    addRow(Label11, {id_utp_cable}, boxWidth);
+    addRow(Label13, {net_hub}, boxWidth);
+    addBlockToBottom(Label12, description);
+
+    setTabChain({id_machine, machine_name, ip_address, net_mask, inventory_number, model_name, model, owner_, division,
+                 room, id_utp_cable, description, net_hub});
+    SpeedButton3->onClick([this] { SpeedButton3Click(); });
+}
+
+void TForm3::SpeedButton1Click() {}
+
+void TForm3::SpeedButton3Click() {}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "EditorForm.h"
+
+class QComboBox;
+class QLabel;
+
+// The machine editor: a machine of the working group selected in the main window, with the
+// hub and port it is cabled to.
+class TForm3 : public EditorForm {
+    Q_OBJECT
+public:
+    explicit TForm3(QWidget* parent = nullptr);
+
+    QLabel* Label1;
+    platform::Edit* id_machine;
+    QLabel* Label2;
+    platform::Edit* machine_name;
+    platform::Edit* ip_address;
+    QLabel* Label3;
+    QLabel* Label4;
+    platform::Edit* net_mask;
+    platform::Edit* inventory_number;
+    QLabel* Label5;
+    platform::Edit* model_name;
+    QLabel* Label6;
+    QLabel* Label7;
+    QLabel* Label8;
+    platform::Edit* model;
+    platform::Edit* owner_;
+    platform::Edit* division;
+    platform::Edit* room;
+    platform::Edit* id_utp_cable;
+    platform::RichEdit* description;
+    QLabel* Label9;
+    QLabel* Label10;
+    QLabel* Label11;
+    QLabel* Label12;
+    QLabel* Label13;
+    QComboBox* net_hub;
+    platform::SpeedButton* SpeedButton3;
+
+    // The working group the machine is saved under.
+    QString working_group_id;
+    // The port and hub the dialog was opened with (empty for a new machine).
+    QString old_utp_cable;
+    QString old_net_hub;
+
+    void SpeedButton1Click() override;
+    void SpeedButton3Click();
+};
+
+extern TForm3* Form3;

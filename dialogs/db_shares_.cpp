@@ -1,0 +1,27 @@
+#include "db_shares_.h"
+
+#include <QLabel>
+
+using namespace Qt::StringLiterals;
+
+TForm7* Form7 = nullptr;
+
+TForm7::TForm7(QWidget* parent)
+    : EditorForm(u"Добавить / изменить   ресурс"_s, 432, 308, 72, parent) {
+    Label1 = newLabel(u"Label1"_s, u" № "_s);
+    Label2 = newLabel(u"Label2"_s, u"Название "_s);
+    Label3 = newLabel(u"Label3"_s, u"Описание "_s);
+    share_name = newEdit(u"share_name"_s);
+    description = newMemo(u"description"_s);
+    id_share = newReadOnlyEdit(u"id_share"_s);
+    Label4 = newLabel(u"Label4"_s, u"Адрес"_s);
+    share_address = newEdit(u"share_address"_s);
+
+    addRow(Label1, {id_share}, kNumberWidth);
+    addRow(Label2, {share_name});
+    addRow(Label4, {share_address});
+    addRowToBottom(Label3, description);
+    setTabChain({share_name, description, id_share, share_address});
+}
+
+void TForm7::SpeedButton1Click() {}
