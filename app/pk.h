@@ -1,0 +1,165 @@
+#pragma once
+
+#include "DBGrid.h"
+// DBGrid.h holds QPointers to these two and needs their whole types.
+#include "DataSource.h"
+#include "Query.h"
+#include "Widgets.h"
+
+class QAction;
+class QCheckBox;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QRadioButton;
+
+// The main window: a menu and six tabs, one for each area of the inventory. Its lists are the
+// data module's, shown through grids that the data module binds; its buttons run the
+// operations on the selected records. Every place and size is fixed, nothing stretches.
+class TForm1 : public platform::Form {
+    Q_OBJECT
+public:
+    explicit TForm1(QWidget* parent = nullptr);
+
+    QMenuBar* MainMenu1;
+    QMenu* N1;
+    QAction* N2;
+    platform::PageControl* PageControl1;
+    QWidget* TabSheet1;
+    QWidget* TabSheet2;
+    QWidget* TabSheet3;
+    QWidget* TabSheet4;
+    QWidget* TabSheet5;
+    QWidget* TabSheet6;
+    platform::DBGrid* DBGrid1;
+    platform::DBGrid* DBGrid2;
+    QLabel* Label1;
+    QLabel* Label2;
+    platform::SpeedButton* SpeedButton1;
+    platform::SpeedButton* SpeedButton2;
+    platform::SpeedButton* SpeedButton3;
+    platform::SpeedButton* SpeedButton4;
+    platform::SpeedButton* SpeedButton5;
+    platform::SpeedButton* SpeedButton6;
+    platform::SpeedButton* SpeedButton7;
+    platform::SpeedButton* SpeedButton8;
+    QLabel* Label3;
+    QLabel* Label4;
+    platform::DBGrid* DBGrid3;
+    QLabel* Label5;
+    QLabel* Label6;
+    platform::SpeedButton* SpeedButton9;
+    platform::SpeedButton* SpeedButton10;
+    platform::SpeedButton* SpeedButton11;
+    platform::SpeedButton* SpeedButton12;
+    platform::SpeedButton* SpeedButton13;
+    QLabel* Label7;
+    QLabel* Label8;
+    platform::DBGrid* DBGrid4;
+    platform::SpeedButton* SpeedButton14;
+    platform::SpeedButton* SpeedButton15;
+    platform::SpeedButton* SpeedButton16;
+    platform::SpeedButton* SpeedButton17;
+    QCheckBox* CheckBox1;
+    QLabel* Label9;
+    QCheckBox* CheckBox2;
+    platform::RichEdit* RichEdit1;
+    QLabel* Label11;
+    QLabel* Label10;
+    QRadioButton* RadioButton1;
+    QRadioButton* RadioButton2;
+    QRadioButton* RadioButton3;
+    platform::DBGrid* DBGrid5;
+    platform::DBGrid* DBGrid6;
+    platform::DBGrid* DBGrid7;
+    QRadioButton* RadioButton4;
+    platform::DBGrid* DBGrid8;
+    platform::DBGrid* DBGrid9;
+    QLabel* Label12;
+    platform::SpeedButton* SpeedButton18;
+    platform::SpeedButton* SpeedButton19;
+    QLabel* Label13;
+    QLabel* Label14;
+    QLabel* Label15;
+    platform::DBGrid* DBGrid10;
+    QLabel* Label16;
+    platform::DBGrid* DBGrid11;
+    QLabel* Label17;
+    platform::DBGrid* DBGrid12;
+    platform::SpeedButton* SpeedButton20;
+    platform::SpeedButton* SpeedButton21;
+    platform::SpeedButton* SpeedButton22;
+    platform::SpeedButton* SpeedButton23;
+    platform::SpeedButton* SpeedButton24;
+    platform::SpeedButton* SpeedButton25;
+    QLabel* Label18;
+    QLabel* Label19;
+    QLabel* Label20;
+    platform::DBGrid* DBGrid13;
+    QLabel* Label21;
+    platform::DBGrid* DBGrid14;
+    QLabel* Label22;
+    platform::DBGrid* DBGrid15;
+    platform::SpeedButton* SpeedButton26;
+    platform::SpeedButton* SpeedButton27;
+    platform::SpeedButton* SpeedButton28;
+    platform::SpeedButton* SpeedButton29;
+    platform::SpeedButton* SpeedButton30;
+    platform::SpeedButton* SpeedButton31;
+    platform::SpeedButton* SpeedButton32;
+    platform::SpeedButton* SpeedButton33;
+    QLabel* Label23;
+    QLabel* Label24;
+    platform::RichEdit* RichEdit2;
+    platform::DBGrid* DBGrid16;
+    platform::SpeedButton* SpeedButton34;
+    QAction* N3;
+
+    // "Выход" closes the window, which ends the program; "О программе" tells what it is.
+    void N2Click();
+    void N3Click();
+
+    void SpeedButton1Click();
+    void SpeedButton2Click();
+    void SpeedButton3Click();
+    void SpeedButton4Click();
+    void SpeedButton5Click();
+    void SpeedButton6Click();
+    void SpeedButton7Click();
+    void SpeedButton8Click();
+    void SpeedButton9Click();
+    void SpeedButton10Click();
+    void SpeedButton11Click();
+    void SpeedButton12Click();
+    void SpeedButton13Click();
+    void SpeedButton14Click();
+    void SpeedButton15Click();
+    void SpeedButton16Click();
+    void SpeedButton17Click();
+    void SpeedButton18Click();
+    void SpeedButton19Click();
+    void SpeedButton20Click();
+    void SpeedButton21Click();
+    void SpeedButton22Click();
+    void SpeedButton23Click();
+    void SpeedButton24Click();
+    void SpeedButton25Click();
+    void SpeedButton26Click();
+    void SpeedButton27Click();
+    void SpeedButton28Click();
+    void SpeedButton29Click();
+    void SpeedButton30Click();
+    void SpeedButton31Click();
+    void SpeedButton32Click();
+    void SpeedButton33Click();
+    void SpeedButton34Click();
+
+    // The tab "Пользователи" is shown: the user list follows the selected machine. The tabs
+    // "Доступ", "Группы" and "Ресурсы" show the same list and refresh it the same way.
+    void TabSheet2Show();
+    void TabSheet3Show();
+    void TabSheet4Show();
+    void TabSheet5Show();
+};
+
+extern TForm1* Form1;
