@@ -134,7 +134,14 @@ DBGrid::DBGrid(QWidget* parent)
     verticalHeader()->setDefaultSectionSize(17);
     verticalHeader()->setFixedWidth(11);
     horizontalHeader()->setDefaultSectionSize(64);
+    horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     horizontalHeader()->setHighlightSections(false);
+    // A column is at least as wide as its title, so that every title reads whole.
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this]() {
+        QHeaderView* header = horizontalHeader();
+        for (int section = 0; section < header->count(); ++section)
+            header->resizeSection(section, std::max(header->defaultSectionSize(), header->sectionSizeHint(section)));
+    });
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current, const QModelIndex&) {
                 Query* query = m_model->query();
