@@ -4,13 +4,6 @@
 #include "Interaction.h"
 #include "Look.h"
 
-#include <QAction>
-#include <QCheckBox>
-#include <QLabel>
-#include <QMenu>
-#include <QMenuBar>
-#include <QRadioButton>
-
 using namespace Qt::StringLiterals;
 
 TForm1* Form1 = nullptr;

@@ -6,12 +6,13 @@
 #include "Query.h"
 #include "Widgets.h"
 
-class QAction;
-class QCheckBox;
-class QLabel;
-class QMenu;
-class QMenuBar;
-class QRadioButton;
+// Whoever reads or writes the window's controls needs their whole types.
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QRadioButton>
 
 // The main window: a menu and six tabs, one for each area of the inventory. Its lists are the
 // data module's, shown through grids that the data module binds; its buttons run the

@@ -2,10 +2,6 @@
 
 #include "Look.h"
 
-#include <QCheckBox>
-#include <QComboBox>
-#include <QLabel>
-
 using namespace Qt::StringLiterals;
 
 namespace {

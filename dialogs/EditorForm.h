@@ -2,11 +2,11 @@
 
 #include "Widgets.h"
 
+// The kinds of the editors' controls, whole, for whoever fills or reads them.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
 #include <initializer_list>
-
-class QCheckBox;
-class QComboBox;
-class QLabel;
 
 // What the seven editor dialogs have in common: a fixed window, the `mode` the main window
 // sets before each showing, and "Сохранить" / "Отмена" at the bottom left. Cancel and the

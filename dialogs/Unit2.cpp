@@ -1,7 +1,5 @@
 #include "Unit2.h"
 
-#include <QLabel>
-
 using namespace Qt::StringLiterals;
 
 TForm2* Form2 = nullptr;

@@ -2,8 +2,6 @@
 
 #include "EditorForm.h"
 
-class QLabel;
-
 // The working-group editor.
 class TForm2 : public EditorForm {
     Q_OBJECT

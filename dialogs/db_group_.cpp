@@ -1,7 +1,5 @@
 #include "db_group_.h"
 
-#include <QLabel>
-
 using namespace Qt::StringLiterals;
 
 TForm6* Form6 = nullptr;

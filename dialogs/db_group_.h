@@ -2,8 +2,6 @@
 
 #include "EditorForm.h"
 
-class QLabel;
-
 // The user-group editor: a group of the machine named by machine_id.
 class TForm6 : public EditorForm {
     Q_OBJECT

@@ -1,8 +1,5 @@
 #include "db_machine_.h"
 
-#include <QComboBox>
-#include <QLabel>
-
 using namespace Qt::StringLiterals;
 
 TForm3* Form3 = nullptr;

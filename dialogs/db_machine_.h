@@ -2,9 +2,6 @@
 
 #include "EditorForm.h"
 
-class QComboBox;
-class QLabel;
-
 // The machine editor: a machine of the working group selected in the main window, with the
 // hub and port it is cabled to.
 class TForm3 : public EditorForm {

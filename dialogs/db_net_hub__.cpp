@@ -1,7 +1,5 @@
 #include "db_net_hub__.h"
 
-#include <QLabel>
-
 using namespace Qt::StringLiterals;
 
 TForm4* Form4 = nullptr;

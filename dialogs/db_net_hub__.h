@@ -2,8 +2,6 @@
 
 #include "EditorForm.h"
 
-class QLabel;
-
 // The hub editor.
 class TForm4 : public EditorForm {
     Q_OBJECT

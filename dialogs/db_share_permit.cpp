@@ -1,8 +1,5 @@
 #include "db_share_permit.h"
 
-#include <QCheckBox>
-#include <QLabel>
-
 using namespace Qt::StringLiterals;
 
 TForm8* Form8 = nullptr;

@@ -2,9 +2,6 @@
 
 #include "EditorForm.h"
 
-class QCheckBox;
-class QLabel;
-
 // The rights editor: the three flags of one group's right on one share.
 class TForm8 : public EditorForm {
     Q_OBJECT

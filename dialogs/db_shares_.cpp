@@ -1,7 +1,5 @@
 #include "db_shares_.h"
 
-#include <QLabel>
-
 using namespace Qt::StringLiterals;
 
 TForm7* Form7 = nullptr;

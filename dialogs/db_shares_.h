@@ -2,8 +2,6 @@
 
 #include "EditorForm.h"
 
-class QLabel;
-
 // The share editor: a shared resource of the machine named by machine_id.
 class TForm7 : public EditorForm {
     Q_OBJECT

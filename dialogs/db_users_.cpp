@@ -1,8 +1,5 @@
 #include "db_users_.h"
 
-#include <QComboBox>
-#include <QLabel>
-
 using namespace Qt::StringLiterals;
 
 TForm5* Form5 = nullptr;

@@ -2,9 +2,6 @@
 
 #include "EditorForm.h"
 
-class QComboBox;
-class QLabel;
-
 // The user editor: an account on a machine, its password typed twice.
 class TForm5 : public EditorForm {
     Q_OBJECT
