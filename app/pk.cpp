@@ -319,7 +319,17 @@ void TForm1::SpeedButton32Click() {}
 void TForm1::SpeedButton33Click() {}
 void TForm1::SpeedButton34Click() {}
 
-void TForm1::TabSheet2Show() {}
+void TForm1::TabSheet2Show() {
+    RichEdit1->clear();
+    DM->Query4->close();
+    DM->Query4->clearSql();
+    DM->Query4->addSql(u"SELECT * FROM db_users WHERE id_machine=:id_machine"_s);
+    DM->Query4->setParam(0, DM->Query2->fieldByName(u"id_machine"_s));
+    DM->Query4->open();
+    const QString machineName = DM->Query2->fieldByName(u"machine_name"_s);
+    for (QLabel* label : {Label8, Label11, Label14, Label19})
+        label->setText(machineName);
+}
 
 void TForm1::TabSheet3Show() {
     TabSheet2Show();
@@ -331,4 +341,33 @@ void TForm1::TabSheet4Show() {
 
 void TForm1::TabSheet5Show() {
     TabSheet2Show();
+}
+
+TDMWindowControls TForm1::dataModuleControls() const {
+    TDMWindowControls controls;
+    controls.Label3 = Label3;
+    controls.Label4 = Label4;
+    controls.Label6 = Label6;
+    controls.Label11 = Label11;
+    controls.Label14 = Label14;
+    controls.Label16 = Label16;
+    controls.Label19 = Label19;
+    controls.Label22 = Label22;
+    controls.Label24 = Label24;
+    controls.RichEdit1 = RichEdit1;
+    controls.CheckBox2 = CheckBox2;
+    return controls;
+}
+
+void TForm1::bindDataModule(TDM& dm) {
+    const std::pair<platform::DBGrid*, platform::DataSource*> bindings[] = {
+        {DBGrid1, dm.DataSource1},   {DBGrid2, dm.DataSource2},   {DBGrid16, dm.DataSource2},
+        {DBGrid3, dm.DataSource3},   {DBGrid4, dm.DataSource4},   {DBGrid9, dm.DataSource4},
+        {DBGrid12, dm.DataSource4},  {DBGrid5, dm.DataSource5},   {DBGrid6, dm.DataSource6},
+        {DBGrid7, dm.DataSource7},   {DBGrid8, dm.DataSource8},   {DBGrid10, dm.DataSource9},
+        {DBGrid14, dm.DataSource9},  {DBGrid11, dm.DataSource10}, {DBGrid13, dm.DataSource11},
+        {DBGrid15, dm.DataSource12},
+    };
+    for (const auto& [grid, source] : bindings)
+        grid->setDataSource(source);
 }

@@ -5,6 +5,7 @@
 #include "DataSource.h"
 #include "Query.h"
 #include "Widgets.h"
+#include "dat.h"
 
 // Whoever reads or writes the window's controls needs their whole types.
 #include <QAction>
@@ -161,6 +162,11 @@ public:
     void TabSheet3Show();
     void TabSheet4Show();
     void TabSheet5Show();
+
+    // The controls the data module writes: it is created after this window and keeps them.
+    TDMWindowControls dataModuleControls() const;
+    // Shows the data module's lists in this window's grids.
+    void bindDataModule(TDM& dm);
 };
 
 extern TForm1* Form1;

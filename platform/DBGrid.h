@@ -1,5 +1,8 @@
 #pragma once
 
+#include "DataSource.h"
+#include "Query.h"
+
 #include <QAbstractTableModel>
 #include <QList>
 #include <QPointer>

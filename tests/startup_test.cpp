@@ -1,0 +1,157 @@
+// Start-up of the real program: the order of creation, the login prompt, the first lists, the
+// window it shows, and its end.
+
+#include "ProgramFixture.h"
+#include "Unit2.h"
+#include "dat.h"
+#include "db_group_.h"
+#include "db_machine_.h"
+#include "db_net_hub__.h"
+#include "db_share_permit.h"
+#include "db_shares_.h"
+#include "db_users_.h"
+#include "pk.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct CloseCounter : QObject {
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Close)
+            ++count;
+        return false;
+    }
+};
+
+} // namespace
+
+class StartupTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { m_fixture = std::make_unique<test::ProgramFixture>(); }
+    void cleanup() { m_fixture.reset(); }
+
+    void startsOnAnEmptyInventory();
+    void startsOnTheFirstHubsMachines();
+    void cancelledLoginEndsBeforeTheWindow();
+    void exitAndCloseBoxEndWithoutAQuestion();
+    void aboutTellsWhatTheProgramIs();
+
+private:
+    std::unique_ptr<test::ProgramFixture> m_fixture;
+};
+
+void StartupTest::startsOnAnEmptyInventory() {
+    QVERIFY(m_fixture->start());
+    auto& ui = m_fixture->ui();
+    QCOMPARE(ui.passwordRequests().size(), 1);
+    QCOMPARE(ui.passwordRequests().first().dataSource, u"pk"_s);
+    QCOMPARE(ui.passwordRequests().first().userName, u"root"_s);
+    QVERIFY(ui.errors().isEmpty());
+
+    QVERIFY(Form1->isVisible());
+    QCOMPARE(Form1->windowTitle(), u"Orvella v0.1"_s);
+    QCOMPARE(Form1->PageControl1->currentWidget(), Form1->TabSheet6);
+
+    // Lists open from the start, and those that stay closed until a machine is selected.
+    for (platform::Query* open : {DM->Query1, DM->Query2, DM->Query3, DM->Query4, DM->Query5, DM->Query6})
+        QVERIFY2(open->active(), qPrintable(open->objectName()));
+    for (platform::Query* closed : {DM->Query7, DM->Query8, DM->Query9, DM->Query10, DM->Query11, DM->Query12})
+        QVERIFY2(!closed->active(), qPrintable(closed->objectName()));
+    QCOMPARE(DM->Query2->sql(), u"SELECT * FROM db_machine"_s);
+    QCOMPARE(DM->Query5->param(0), u"1"_s);
+    for (QLabel* label : {Form1->Label3, Form1->Label4, Form1->Label6, Form1->Label24})
+        QCOMPARE(label->text(), QString());
+    QCOMPARE(Form1->Label16->text(), u"Состав группы (пользователи)"_s);
+    QCOMPARE(Form1->RichEdit1->text(), QString());
+
+    // The editors exist, hidden, with their captions.
+    const std::pair<QWidget*, QString> editors[] = {
+        {Form2, u"Добавить / изменить раб гуппу"_s},
+        {Form3, u"Добавить / изменить рабочую станцию"_s},
+        {Form4, u"Добавить / изменить Хаб / концентратор"_s},
+        {Form5, u"Добавить пользователя"_s},
+        {Form6, u"Добавить / Изменить   группу пользователей"_s},
+        {Form7, u"Добавить / изменить   ресурс"_s},
+        {Form8, u"Добавит / изменить   разрешения для группы"_s},
+    };
+    for (const auto& [editor, caption] : editors) {
+        QVERIFY(editor);
+        QVERIFY(!editor->isVisible());
+        QCOMPARE(editor->windowTitle(), caption);
+    }
+}
+
+void StartupTest::startsOnTheFirstHubsMachines() {
+    auto& f = *m_fixture;
+    const QString office =
+        f.insert(u"db_working_group"_s, {u"working_group_name"_s, u"description"_s}, {u"Офис"_s, QString()});
+    f.insert(u"db_net_hub"_s, {u"net_hub_name"_s, u"number_ports"_s, u"description"_s}, {u"hub-1"_s, u"8"_s, {}});
+    f.insert(u"db_net_hub"_s, {u"net_hub_name"_s, u"number_ports"_s, u"description"_s}, {u"hub-2"_s, u"16"_s, {}});
+    const QStringList columns{u"machine_name"_s, u"id_working_group"_s, u"net_hub"_s, u"id_utp_cable"_s};
+    f.insert(u"db_machine"_s, columns, {u"pc-on-hub-2"_s, office, u"hub-2"_s, u"1"_s});
+    f.insert(u"db_machine"_s, columns, {u"pc-on-hub-1"_s, u"999"_s, u"hub-1"_s, u"2"_s});
+    f.insert(u"db_machine"_s, columns, {u"pc-also-on-hub-1"_s, office, u"hub-1"_s, u"3"_s});
+
+    QVERIFY(f.start());
+    // The working group bound the list first; the first hub, opened after it, had the last word.
+    QCOMPARE(DM->Query2->sql(), u"select * from db_machine WHERE net_hub=:net_hub_name"_s);
+    QCOMPARE(f.column(Form1->DBGrid16, u"machine_name"_s), (QStringList{u"pc-on-hub-1"_s, u"pc-also-on-hub-1"_s}));
+    QCOMPARE(f.column(Form1->DBGrid2, u"machine_name"_s), (QStringList{u"pc-on-hub-1"_s, u"pc-also-on-hub-1"_s}));
+    QCOMPARE(Form1->Label3->text(), u"Офис"_s);
+    QCOMPARE(Form1->Label6->text(), u"hub-1   Портов: 8"_s);
+    QCOMPARE(Form1->Label24->text(), u"pc-on-hub-1"_s);
+    QCOMPARE(Form1->Label4->text(), u"pc-on-hub-1"_s);
+    QCOMPARE(Form1->DBGrid16->currentIndex().row(), 0);
+    QVERIFY(DM->Query9->active());
+    QVERIFY(DM->Query11->active());
+}
+
+void StartupTest::cancelledLoginEndsBeforeTheWindow() {
+    m_fixture->ui().cancelLogin();
+    QVERIFY(!m_fixture->start());
+    QCOMPARE(m_fixture->ui().errors().size(), 1);
+    QVERIFY2(m_fixture->ui().errors().first().contains(u"pk"_s), qPrintable(m_fixture->ui().errors().first()));
+    QVERIFY(!Form1 || !Form1->isVisible());
+    QVERIFY(!DM);
+}
+
+void StartupTest::exitAndCloseBoxEndWithoutAQuestion() {
+    QVERIFY(m_fixture->start());
+    // The main window is the one window shown, so closing it ends the event loop.
+    QVERIFY(QApplication::quitOnLastWindowClosed());
+    for (QWidget* window : QApplication::topLevelWidgets())
+        QCOMPARE(window->isVisible(), window == Form1);
+
+    CloseCounter closes;
+    Form1->installEventFilter(&closes);
+    Form1->N2->trigger();
+    QVERIFY(!Form1->isVisible());
+    QCOMPARE(closes.count, 1); // closed as the close box closes it, not merely hidden
+
+    m_fixture->program().showMainWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(Form1));
+    QVERIFY(Form1->close()); // the close box
+    QVERIFY(!Form1->isVisible());
+    QCOMPARE(closes.count, 2);
+    QVERIFY(m_fixture->ui().messages().isEmpty());
+    QVERIFY(m_fixture->ui().errors().isEmpty());
+}
+
+void StartupTest::aboutTellsWhatTheProgramIs() {
+    QVERIFY(m_fixture->start());
+    Form1->N3->trigger();
+    QCOMPARE(m_fixture->ui().messages().size(), 1);
+    QVERIFY(m_fixture->ui().messages().first().startsWith(
+        u"Orvella \r\n\r\nПроектирование и настройка локальных сетей, пользователей, групп, ресурсов, "
+        u"разграничение доступа \r\n\r\n"_s));
+}
+
+QTEST_MAIN(StartupTest)
+#include "startup_test.moc"

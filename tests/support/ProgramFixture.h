@@ -1,0 +1,56 @@
+#pragma once
+
+#include "Program.h"
+#include "TestDatabase.h"
+#include "TestInteraction.h"
+
+#include <QString>
+#include <memory>
+
+class QWidget;
+
+namespace platform {
+class DBGrid;
+class SpeedButton;
+} // namespace platform
+
+namespace test {
+
+// The real program over a throwaway inventory: seed rows into db() first, then start() creates
+// Form1, DM and the editors exactly as the program does, and shows the main window offscreen.
+// The helpers act as a person would: they switch tabs by clicking them and select rows by
+// clicking the grid, failing the test with a clear message when a widget is missing or hidden.
+class ProgramFixture {
+public:
+    ProgramFixture();
+    ~ProgramFixture();
+
+    TestDatabase& db() { return *m_database; }
+    TestInteraction& ui() { return *m_interaction; }
+
+    // Starts the program; false when it ended at start-up (its error is in ui().errors()).
+    bool start();
+    Program& program() { return *m_program; }
+
+    // Makes a tab of Form1 the active one, as a click on its caption does.
+    static void showTab(QWidget* page);
+    // Clicks a row of a grid (on the grid's own tab, which is shown first).
+    static void clickRow(platform::DBGrid* grid, int row);
+    // Clicks a speed button (on its tab, shown first).
+    static void press(platform::SpeedButton* button);
+    // Types text into a box key by key, any characters (QTest::keyClicks knows only ASCII).
+    static void type(QWidget* box, const QString& text);
+    // The values of one column of a grid, top to bottom, as the grid shows them (reading the
+    // whole list).
+    static QStringList column(platform::DBGrid* grid, const QString& field);
+
+    // A row inserted into a table: the key the engine gave it, as text.
+    QString insert(const QString& table, const QStringList& columns, const QStringList& values);
+
+private:
+    std::unique_ptr<TestInteraction> m_interaction;
+    std::unique_ptr<TestDatabase> m_database;
+    std::unique_ptr<Program> m_program;
+};
+
+} // namespace test
