@@ -3,14 +3,49 @@
 #include "Guard.h"
 #include "Interaction.h"
 
+#include <QTextBlock>
 #include <QTextDocument>
+#include <algorithm>
+#include <iterator>
 
 namespace platform {
 
 namespace {
 
 constexpr char16_t kLineSeparator = 0x2028;
-constexpr char16_t kParagraphSeparator = 0x2029;
+
+// The characters each paragraph of a RichEdit ended with, kept as the state of its block.
+const QString kBreaks[] = {QStringLiteral("\n"), QStringLiteral("\r\n"), QStringLiteral("\n\r"), QStringLiteral("\r")};
+
+struct SplitText {
+    QStringList lines;
+    QList<int> breaks; // index into kBreaks, one per line but the last
+};
+
+SplitText splitLines(const QString& text) {
+    SplitText split;
+    QString line;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c != u'\r' && c != u'\n') {
+            line += c;
+            continue;
+        }
+        const QChar next = i + 1 < text.size() ? text.at(i + 1) : QChar();
+        int kind = c == u'\n' ? 0 : 3;
+        if (c == u'\r' && next == u'\n')
+            kind = 1;
+        else if (c == u'\n' && next == u'\r')
+            kind = 2;
+        if (kind == 1 || kind == 2)
+            ++i;
+        split.lines.append(line);
+        split.breaks.append(kind);
+        line.clear();
+    }
+    split.lines.append(line);
+    return split;
+}
 
 } // namespace
 
@@ -72,21 +107,37 @@ RichEdit::RichEdit(QWidget* parent)
 QString RichEdit::text() const {
     if (!m_typedInto)
         return m_text;
-    QString raw = document()->toRawText();
-    raw.replace(QChar(kParagraphSeparator), QChar(u'\n'));
-    raw.replace(QChar(kLineSeparator), QChar(u'\r'));
-    return raw;
+    QString text;
+    for (QTextBlock block = document()->firstBlock(); block.isValid(); block = block.next()) {
+        QString line = block.text(); // unlike toPlainText(), keeps no-break spaces as they are
+        line.replace(QChar(kLineSeparator), m_newBreak);
+        text += line;
+        if (block.next().isValid()) {
+            const int kind = block.userState();
+            text += kind >= 0 && kind < int(std::size(kBreaks)) ? kBreaks[kind] : m_newBreak;
+        }
+    }
+    return text;
 }
 
 void RichEdit::setText(const QString& text) {
     m_text = text;
     m_typedInto = false;
-    // A carriage return is shown as a line break inside its paragraph, which the document keeps
-    // as a character of its own; a line feed starts a new paragraph.
-    QString shown = text;
-    shown.replace(QChar(u'\r'), QChar(kLineSeparator));
+    const SplitText split = splitLines(text);
+    int counts[std::size(kBreaks)] = {};
+    for (int kind : split.breaks)
+        ++counts[kind];
+    m_newBreak = kBreaks[std::max_element(std::begin(counts), std::end(counts)) - std::begin(counts)];
+
     m_settingText = true;
-    setPlainText(shown);
+    setPlainText(split.lines.join(u'\n'));
+    QTextBlock block = document()->firstBlock();
+    for (int kind : split.breaks) {
+        if (!block.isValid())
+            break;
+        block.setUserState(kind);
+        block = block.next();
+    }
     m_settingText = false;
 }
 

@@ -69,9 +69,11 @@ private:
 };
 
 // A multi-line plain-text box that gives back exactly the text it was given, carriage returns,
-// no-break spaces and all; QPlainTextEdit alone would turn "\r" into a paragraph break.
-// While the person has not typed into it, text() is the very text last set; after typing it
-// is read back from the document with line breaks kept as typed.
+// no-break spaces and all; QPlainTextEdit alone would turn every "\r" into a line break of its
+// own and read "\n" back for each. Each of "\r\n", "\n\r", "\n" and "\r" shows as one line
+// break. While the person has not typed into the box, text() is the very text last set; after
+// typing, every line break that was there keeps its characters, and a new one is written the way
+// most breaks of the text were ("\n" in a text that had none).
 class RichEdit : public QPlainTextEdit {
     Q_OBJECT
 public:
@@ -85,6 +87,7 @@ public:
 
 private:
     QString m_text;
+    QString m_newBreak = QStringLiteral("\n");
     bool m_typedInto = false;
     bool m_settingText = false;
 };
