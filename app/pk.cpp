@@ -284,48 +284,10 @@ void TForm1::N3Click() {
         u"Orvella developers\r\nhttps://orvella.example/"_s);
 }
 
-void TForm1::SpeedButton1Click() {}
-void TForm1::SpeedButton2Click() {}
-void TForm1::SpeedButton3Click() {}
-void TForm1::SpeedButton4Click() {}
-void TForm1::SpeedButton5Click() {}
-void TForm1::SpeedButton6Click() {}
-void TForm1::SpeedButton7Click() {}
-void TForm1::SpeedButton8Click() {}
-void TForm1::SpeedButton9Click() {}
-void TForm1::SpeedButton10Click() {}
-void TForm1::SpeedButton11Click() {}
-void TForm1::SpeedButton12Click() {}
-void TForm1::SpeedButton13Click() {}
-void TForm1::SpeedButton14Click() {}
-void TForm1::SpeedButton15Click() {}
-void TForm1::SpeedButton16Click() {}
-void TForm1::SpeedButton17Click() {}
-void TForm1::SpeedButton18Click() {}
-void TForm1::SpeedButton19Click() {}
-void TForm1::SpeedButton20Click() {}
-void TForm1::SpeedButton21Click() {}
-void TForm1::SpeedButton22Click() {}
-void TForm1::SpeedButton23Click() {}
-void TForm1::SpeedButton24Click() {}
-void TForm1::SpeedButton25Click() {}
-void TForm1::SpeedButton26Click() {}
-void TForm1::SpeedButton27Click() {}
-void TForm1::SpeedButton28Click() {}
-void TForm1::SpeedButton29Click() {}
-void TForm1::SpeedButton30Click() {}
-void TForm1::SpeedButton31Click() {}
-void TForm1::SpeedButton32Click() {}
-void TForm1::SpeedButton33Click() {}
-void TForm1::SpeedButton34Click() {}
-
 void TForm1::TabSheet2Show() {
     RichEdit1->clear();
-    DM->Query4->close();
-    DM->Query4->clearSql();
-    DM->Query4->addSql(u"SELECT * FROM db_users WHERE id_machine=:id_machine"_s);
-    DM->Query4->setParam(0, DM->Query2->fieldByName(u"id_machine"_s));
-    DM->Query4->open();
+    TDM::lookup(DM->Query4, u"SELECT * FROM db_users WHERE id_machine=:id_machine"_s,
+                {DM->Query2->fieldByName(u"id_machine"_s)});
     const QString machineName = DM->Query2->fieldByName(u"machine_name"_s);
     for (QLabel* label : {Label8, Label11, Label14, Label19})
         label->setText(machineName);

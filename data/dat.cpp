@@ -30,8 +30,6 @@ const QString kRightsOnShare =
 const QString kUserCard =
     u"SELECT w.working_group_name, m.machine_name, m.ip_address, u.user_name, u.user_password, u.description FROM db_users u, db_machine m, db_working_group w WHERE  u.id_user=:id_user AND m.id_machine=u.id_machine AND w.id_working_group=m.id_working_group"_s;
 
-const QString kSeparator = u"\n\r\n\r"_s;
-
 } // namespace
 
 TDM::TDM(const TDMWindowControls& window, QObject* parent)
@@ -114,12 +112,43 @@ bool TDM::hasRows(platform::Query* query) {
     return query->active() && !query->isEmpty();
 }
 
-void TDM::rebind(platform::Query* query, const QString& statement, const QString& parameter) {
+namespace {
+
+void replaceStatement(platform::Query* query, const QString& statement, const QStringList& values) {
     query->close();
     query->clearSql();
     query->addSql(statement);
-    query->setParam(0, parameter);
-    query->open();
+    for (qsizetype i = 0; i < values.size(); ++i)
+        query->setParam(int(i), values.at(i));
+}
+
+} // namespace
+
+void TDM::execute(const QString& statement, const QStringList& values) {
+    replaceStatement(Q, statement, values);
+    Q->execSql();
+}
+
+void TDM::lookup(platform::Query* scratch, const QString& statement, const QStringList& values) {
+    replaceStatement(scratch, statement, values);
+    scratch->open();
+}
+
+int TDM::rowCount(platform::Query* query) {
+    if (query->recordCount() == -1) {
+        query->last();
+        query->first();
+    }
+    return query->recordCount();
+}
+
+void TDM::reopen(platform::Query* list) {
+    list->close();
+    list->open();
+}
+
+void TDM::rebind(platform::Query* query, const QString& statement, const QString& parameter) {
+    lookup(query, statement, {parameter});
 }
 
 void TDM::DataSource1DataChange(platform::DataSource&, const QString&) {
@@ -181,12 +210,13 @@ void TDM::DataSource4DataChange(platform::DataSource&, const QString&) {
 
 QString TDM::UserCardText() {
     rebind(R, kUserCard, Query4->fieldByName(u"id_user"_s));
-    const QString password =
-        m_window.CheckBox2->isChecked() ? QString() : kSeparator + u"Пароль:   "_s + R->fieldByName(u"user_password"_s);
-    return u"Рабочая группа :   "_s + R->fieldByName(u"working_group_name"_s) + kSeparator + u"Машина:   "_s +
-           R->fieldByName(u"machine_name"_s) + kSeparator + u"IP адрес:   "_s + R->fieldByName(u"ip_address"_s) +
-           kSeparator + u"-------------------------------------------------------- "_s + kSeparator +
-           u"Имя пользователя:   "_s + R->fieldByName(u"user_name"_s) + password + kSeparator +
-           u"-----------------------Описание------------------------- "_s + kSeparator +
+    const QString password = m_window.CheckBox2->isChecked()
+                                 ? QString()
+                                 : InfoSeparator + u"Пароль:   "_s + R->fieldByName(u"user_password"_s);
+    return u"Рабочая группа :   "_s + R->fieldByName(u"working_group_name"_s) + InfoSeparator + u"Машина:   "_s +
+           R->fieldByName(u"machine_name"_s) + InfoSeparator + u"IP адрес:   "_s + R->fieldByName(u"ip_address"_s) +
+           InfoSeparator + u"-------------------------------------------------------- "_s + InfoSeparator +
+           u"Имя пользователя:   "_s + R->fieldByName(u"user_name"_s) + password + InfoSeparator +
+           u"-----------------------Описание------------------------- "_s + InfoSeparator +
            R->fieldByName(u"description"_s);
 }

@@ -13,6 +13,10 @@ namespace platform {
 class RichEdit;
 }
 
+// Between the label and value pairs of an Info text and the parts of the user card: line feed,
+// carriage return, line feed, carriage return.
+inline const QString InfoSeparator = QStringLiteral("\n\r\n\r");
+
 // The controls of the main window that the data module writes or reads: the captions that
 // follow the selected records, the user card and the box that hides its password.
 struct TDMWindowControls {
@@ -84,11 +88,26 @@ public:
     // while "Не показывать пароль" is unchecked, read now.
     QString UserCardText();
 
+    // The patterns every operation follows.
+    //
+    // A write on Q: close it, replace its statement by the one statement, bind the values by
+    // position as text (value i fills placeholder i), execute.
+    void execute(const QString& statement, const QStringList& values);
+    // A lookup on a scratch query (Q, R or Q_): close it, replace its statement, bind, open.
+    static void lookup(platform::Query* scratch, const QString& statement, const QStringList& values);
+    // The number of rows of an open query; when it is not known yet (-1), the query moves to its
+    // last row and back to its first so that it is.
+    static int rowCount(platform::Query* query);
+    // Close a list and open it again with its statement and values: its first row becomes current
+    // and its handler runs.
+    static void reopen(platform::Query* list);
+    // The guards of the operations: the connection is open; a list is open and holds a row.
+    bool connected() const;
+    static bool hasRows(platform::Query* query);
+
 private:
     // Close, replace the statement, bind parameter 0, open (which runs the list's handler).
     static void rebind(platform::Query* query, const QString& statement, const QString& parameter);
-    bool connected() const;
-    static bool hasRows(platform::Query* query);
 
     std::unique_ptr<platform::Database> m_database;
     TDMWindowControls m_window;
