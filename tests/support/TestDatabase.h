@@ -1,0 +1,94 @@
+#pragma once
+
+#include "Database.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <memory>
+#include <optional>
+
+namespace test {
+
+// The engines a database suite runs against; each suite is registered once per engine and
+// learns its engine from ORVELLA_TEST_ENGINE ("sqlite", the default, or "mariadb").
+enum class Engine { SQLite, MariaDB };
+
+// The engine of this test process. Throws platform::Error for an unknown name.
+Engine testEngine();
+QString engineName(Engine engine);
+
+// The password of "root" that the data source pk of a TestDatabase accepts: for MariaDB the one
+// in ORVELLA_TEST_MARIADB_PASSWORD, for SQLite (whose driver ignores it) a fixed text.
+QString testPassword();
+
+// A throwaway inventory for one test, reached the way the program reaches its own: through the
+// ODBC data source "pk" as user "root".
+//
+// While it lives, ODBCINI and ODBCSYSINI point at an odbc.ini and odbcinst.ini of its own in a
+// temporary folder, so nothing of the machine's ODBC configuration takes part, and "pk" names:
+//  - for SQLite, a new database file in that folder;
+//  - for MariaDB, a new database of its own on the server that ORVELLA_TEST_MARIADB_SOCKET
+//    (or ORVELLA_TEST_MARIADB_PORT on 127.0.0.1) and ORVELLA_TEST_MARIADB_PASSWORD name; it is
+//    created through an administrative data source and dropped again by the destructor. Its
+//    name is unique to the process and the fixture, so suites may run side by side.
+// Either way the twelve tables of the engine's schema script are there, empty.
+//
+// exec() and rows() seed and read back rows through a connection of the fixture's own, apart
+// from any connection the code under test opens. On SQLite a list that the code under test has
+// open and not read to its end keeps the file locked against other connections: rows() still
+// works then, exec() fails with "database is locked" (seed before the lists open, or read them
+// to their end first).
+//
+// Exceptions that escape a test function end the whole suite (QtTest 6.4 reports them, then
+// terminates) with their text.
+//
+// Every failure throws platform::Error with a text that says what went wrong; in a test,
+// create the fixture inside QVERIFY_THROWS_NO_EXCEPTION to see it as a test failure.
+class TestDatabase {
+public:
+    static inline const QString dataSourceName = QStringLiteral("pk");
+    static inline const QString userName = QStringLiteral("root");
+
+    TestDatabase();
+    explicit TestDatabase(Engine engine);
+    ~TestDatabase();
+    TestDatabase(const TestDatabase&) = delete;
+    TestDatabase& operator=(const TestDatabase&) = delete;
+
+    Engine engine() const { return m_engine; }
+    // For MariaDB the database's name, for SQLite the path of the file.
+    const QString& databaseName() const { return m_databaseName; }
+    // The odbc.ini that ODBCINI names while the fixture lives.
+    QString odbcIniPath() const;
+
+    // Runs one statement; params fill its ":name" placeholders in their order of appearance.
+    void exec(const QString& sql, const QStringList& params = {});
+    // Runs one query and returns all its rows, each as its values in column order (a null as "").
+    QList<QStringList> rows(const QString& sql, const QStringList& params = {});
+
+    // The fixture's own connection.
+    platform::Database& connection() { return *m_connection; }
+
+private:
+    struct SavedVariable {
+        const char* name;
+        std::optional<QByteArray> value;
+    };
+
+    void setUp();
+    void tearDown() noexcept;
+    void loadSchema(const QString& path);
+
+    Engine m_engine;
+    QTemporaryDir m_folder;
+    QList<SavedVariable> m_savedVariables;
+    QString m_databaseName;
+    bool m_databaseCreated = false;
+    std::unique_ptr<platform::Database> m_admin;
+    std::unique_ptr<platform::Database> m_connection;
+};
+
+} // namespace test
