@@ -4,32 +4,83 @@
 #
 #   mariadb-throwaway.sh start DIR PORT PASSWORD   -> prints the server's pid when it is ready
 #   mariadb-throwaway.sh stop DIR
+#
+# PORT "auto" takes a free loopback port. Either way the port ends up in DIR/port, the socket is
+# DIR/mysqld.sock and the pid is kept in DIR/server.pid for stop.
 set -euo pipefail
 
 charset=(--character-set-server=utf8mb4 --collation-server=utf8mb4_nopad_bin)
 
-start() {
-    local dir=$1 port=$2 password=$3
-    mkdir -p "$dir"
-    mariadb-install-db --no-defaults --user=root --datadir="$dir/data" \
-        --auth-root-authentication-method=normal --skip-test-db "${charset[@]}" >"$dir/install.log" 2>&1
-    mariadbd --no-defaults --user=root --datadir="$dir/data" "${charset[@]}" \
+# mariadbd lives in /usr/sbin, which an ordinary account's PATH may lack.
+server_binary() {
+    command -v mariadbd || echo /usr/sbin/mariadbd
+}
+
+# A port nothing answers on. Only a guess: the server may still lose it to another program,
+# which start() notices and tries the next one.
+free_port() {
+    local port
+    for _ in $(seq 1 50); do
+        port=$((20000 + RANDOM % 40000))
+        if ! (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
+            echo "$port"
+            return 0
+        fi
+    done
+    echo "mariadb-throwaway: found no free loopback port" >&2
+    return 1
+}
+
+# Starts the server on the port; prints its pid once it answers, fails when it ends first.
+launch() {
+    local dir=$1 port=$2 pid
+    rm -f "$dir/mysqld.sock" "$dir/mysqld.pid"
+    "$(server_binary)" --no-defaults --user=root --datadir="$dir/data" "${charset[@]}" \
         --socket="$dir/mysqld.sock" --port="$port" --bind-address=127.0.0.1 \
         --pid-file="$dir/mysqld.pid" --skip-name-resolve --log-error="$dir/error.log" \
         </dev/null >/dev/null 2>&1 &
-    local pid=$!
+    pid=$!
     echo "$pid" >"$dir/server.pid"
-    for _ in $(seq 1 200); do
+    for _ in $(seq 1 300); do
         if mariadb-admin --no-defaults --socket="$dir/mysqld.sock" -uroot ping >/dev/null 2>&1; then
-            mariadb --no-defaults --socket="$dir/mysqld.sock" -uroot \
-                -e "ALTER USER 'root'@'localhost' IDENTIFIED BY '$password'; FLUSH PRIVILEGES;"
             echo "$pid"
             return 0
         fi
         kill -0 "$pid" 2>/dev/null || break
         sleep 0.1
     done
-    echo "mariadb-throwaway: the server did not start; see $dir/error.log" >&2
+    kill -TERM "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    rm -f "$dir/server.pid"
+    return 1
+}
+
+start() {
+    local dir=$1 port=$2 password=$3 pid try_port
+    mkdir -p "$dir"
+    mariadb-install-db --no-defaults --user=root --datadir="$dir/data" \
+        --auth-root-authentication-method=normal --skip-test-db "${charset[@]}" >"$dir/install.log" 2>&1 || {
+        echo "mariadb-throwaway: mariadb-install-db failed:" >&2
+        cat "$dir/install.log" >&2
+        return 1
+    }
+    for _ in 1 2 3 4 5; do
+        try_port=$port
+        [ "$port" != auto ] || try_port=$(free_port)
+        if pid=$(launch "$dir" "$try_port"); then
+            echo "$try_port" >"$dir/port"
+            # root by the socket (localhost) and by the loopback port (127.0.0.1, ::1: names
+            # are not resolved); the password goes in as an SQL text literal.
+            local literal="'${password//\'/\'\'}'"
+            mariadb --no-defaults --socket="$dir/mysqld.sock" -uroot -e "
+                ALTER USER 'root'@'localhost' IDENTIFIED BY $literal,
+                    'root'@'127.0.0.1' IDENTIFIED BY $literal, 'root'@'::1' IDENTIFIED BY $literal;"
+            echo "$pid"
+            return 0
+        fi
+        [ "$port" = auto ] || break
+    done
+    echo "mariadb-throwaway: the server did not start; from $dir/error.log:" >&2
     cat "$dir/error.log" >&2 || true
     return 1
 }
@@ -40,7 +91,10 @@ stop() {
     pid=$(cat "$dir/server.pid")
     kill -TERM "$pid" 2>/dev/null || true
     for _ in $(seq 1 100); do
-        kill -0 "$pid" 2>/dev/null || { rm -f "$dir/server.pid"; return 0; }
+        kill -0 "$pid" 2>/dev/null || {
+            rm -f "$dir/server.pid"
+            return 0
+        }
         sleep 0.1
     done
     kill -KILL "$pid" 2>/dev/null || true
@@ -48,7 +102,16 @@ stop() {
 }
 
 case "${1:-}" in
-start) shift; start "$@" ;;
-stop) shift; stop "$@" ;;
-*) echo "usage: $0 start DIR PORT PASSWORD | stop DIR" >&2; exit 2 ;;
+start)
+    shift
+    start "$@"
+    ;;
+stop)
+    shift
+    stop "$@"
+    ;;
+*)
+    echo "usage: $0 start DIR PORT|auto PASSWORD | stop DIR" >&2
+    exit 2
+    ;;
 esac
