@@ -1,8 +1,19 @@
 #include "Unit2.h"
 
+#include "dat.h"
+
 using namespace Qt::StringLiterals;
 
 TForm2* Form2 = nullptr;
+
+namespace {
+
+const QString kInsertWorkingGroup =
+    u"INSERT INTO db_working_group (working_group_name, description) VALUES (:working_group_name, :description)"_s;
+const QString kUpdateWorkingGroup =
+    u"UPDATE db_working_group SET working_group_name=:working_group_name, description=:description WHERE id_working_group=:id_working_group"_s;
+
+} // namespace
 
 TForm2::TForm2(QWidget* parent)
     : EditorForm(u"Добавить / изменить раб гуппу"_s, 424, 263, 72, parent) {
@@ -19,4 +30,11 @@ TForm2::TForm2(QWidget* parent)
     setTabChain({working_group_name, description, id_working_group});
 }
 
-void TForm2::SpeedButton1Click() {}
+void TForm2::SpeedButton1Click() {
+    if (mode == u"add"_s)
+        DM->execute(kInsertWorkingGroup, {working_group_name->text(), description->text()});
+    else if (mode == u"edit"_s)
+        DM->execute(kUpdateWorkingGroup, {working_group_name->text(), description->text(), id_working_group->text()});
+    TDM::reopen(DM->Query1);
+    close();
+}

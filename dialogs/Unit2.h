@@ -15,6 +15,8 @@ public:
     QLabel* Label3;
     platform::Edit* id_working_group;
 
+    // Save: inserts a new group or updates the one in the number box, reopens the working-group
+    // list, closes. Nothing is validated.
     void SpeedButton1Click() override;
 };
 

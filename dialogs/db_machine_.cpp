@@ -1,8 +1,23 @@
 #include "db_machine_.h"
 
+#include "Interaction.h"
+#include "Text.h"
+#include "dat.h"
+
 using namespace Qt::StringLiterals;
 
 TForm3* Form3 = nullptr;
+
+namespace {
+
+const QString kMachineOnPort = u"SELECT * FROM db_machine WHERE net_hub=:net_hub_name AND id_utp_cable=:id_utp_cable"_s;
+const QString kHubByName = u"SELECT * FROM db_net_hub WHERE net_hub_name=:net_hub_name"_s;
+const QString kInsertMachine =
+    u"INSERT INTO db_machine (machine_name, ip_address, net_mask, id_working_group, inventory_number, model_name, model, owner, division, room, id_utp_cable, net_hub, description) VALUES (:p1, :p2, :p3, :p4, :p5, :p6, :p7, :p8, :p9, :p10, :p11, :p12, :p13)"_s;
+const QString kUpdateMachine =
+    u"UPDATE db_machine SET machine_name=:p1, ip_address=:p2, net_mask=:p3, id_working_group=:p4, inventory_number=:p5, model_name=:p6, model=:p7, owner=:p8, division=:p9, room=:p10, id_utp_cable=:p11, net_hub=:p12, description=:p13 WHERE id_machine=:p14"_s;
+
+} // namespace
 
 TForm3::TForm3(QWidget* parent)
     : EditorForm(u"Добавить / изменить рабочую станцию"_s, 662, 471, 144, parent) {
@@ -58,6 +73,50 @@ TForm3::TForm3(QWidget* parent)
     SpeedButton3->onClick([this] { SpeedButton3Click(); });
 }
 
-void TForm3::SpeedButton1Click() {}
+bool TForm3::CheckPort() {
+    const QString hub = net_hub->currentText();
+    const QString port = id_utp_cable->text();
 
-void TForm3::SpeedButton3Click() {}
+    TDM::lookup(DM->Q, kMachineOnPort, {hub, port});
+    if (TDM::hasRows(DM->Q)) {
+        platform::showMessage(u"ОШИБКА ! Данный порт занят. Выберите другой."_s);
+        return false;
+    }
+
+    TDM::lookup(DM->Q, kHubByName, {hub});
+    if (TDM::rowCount(DM->Q) == 0) {
+        platform::showMessage(u"Хаба с таким именем НЕТ !"_s);
+        return false;
+    }
+
+    // Of several hubs of one name, the first one found counts. There is no lower bound.
+    const int ports = DM->Q->integerByName(u"number_ports"_s);
+    if (platform::toInteger(port) <= ports)
+        return true;
+    platform::showMessage(u"У этого хаба НЕТ такого колличества портов !"_s);
+    return false;
+}
+
+void TForm3::SpeedButton1Click() {
+    // The cabling the dialog was opened with was accepted before; only a change is checked, so
+    // that a machine's own port never counts as taken by itself.
+    const bool cablingChanged = id_utp_cable->text() != old_utp_cable || net_hub->currentText() != old_net_hub;
+    if (cablingChanged && !CheckPort())
+        return;
+
+    QStringList values{machine_name->text(),     ip_address->text(), net_mask->text(),     working_group_id,
+                       inventory_number->text(), model_name->text(), model->text(),        owner_->text(),
+                       division->text(),         room->text(),       id_utp_cable->text(), net_hub->currentText(),
+                       description->text()};
+    if (mode == u"add"_s)
+        DM->execute(kInsertMachine, values);
+    else if (mode == u"edit"_s)
+        DM->execute(kUpdateMachine, values << id_machine->text());
+    TDM::reopen(DM->Query2);
+    close();
+}
+
+void TForm3::SpeedButton3Click() {
+    if (CheckPort())
+        platform::showMessage(u"Данный порт не занят"_s);
+}

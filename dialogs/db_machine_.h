@@ -43,8 +43,17 @@ public:
     QString old_utp_cable;
     QString old_net_hub;
 
+    // Save: the port gate first (the check runs when the hub or the port differs from what the
+    // dialog was opened with; a refusal writes nothing and keeps the dialog open), then the
+    // insert or update, the machine list reopened, the dialog closed.
     void SpeedButton1Click() override;
+    // " Проветить порт ": the check on demand; a free port is reported as such.
     void SpeedButton3Click();
+    // May the machine be cabled to the hub and port in the boxes? No machine has that port on
+    // that hub, the hub exists, and the port is not beyond its number of ports — tested in this
+    // order. False after a message that says which test failed; a port or number of ports that
+    // is not a whole number throws the conversion error.
+    bool CheckPort();
 };
 
 extern TForm3* Form3;

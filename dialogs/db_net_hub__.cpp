@@ -1,8 +1,23 @@
 #include "db_net_hub__.h"
 
+#include "Database.h"
+#include "dat.h"
+
 using namespace Qt::StringLiterals;
 
 TForm4* Form4 = nullptr;
+
+namespace {
+
+const QString kHubByName = u"SELECT * FROM db_net_hub WHERE net_hub_name=:net_hub_name"_s;
+const QString kInsertHub =
+    u"INSERT INTO db_net_hub (net_hub_name, number_ports, description) VALUES (:net_hub_name, :number_ports, :description)"_s;
+const QString kUpdateHub =
+    u"UPDATE db_net_hub SET net_hub_name=:net_hub_name, number_ports=:number_ports,  description=:description WHERE id_net_hub=:id_net_hub"_s;
+const QString kRenameHubInMachines =
+    u"UPDATE db_machine SET net_hub=:nu_net_hub_name WHERE net_hub=:old_net_hub_name"_s;
+
+} // namespace
 
 TForm4::TForm4(QWidget* parent)
     : EditorForm(u"Добавить / изменить Хаб / концентратор"_s, 461, 390, 128, parent) {
@@ -22,4 +37,24 @@ TForm4::TForm4(QWidget* parent)
     setTabChain({id_net_hub, net_hub_name, description, number_ports});
 }
 
-void TForm4::SpeedButton1Click() {}
+void TForm4::SpeedButton1Click() {
+    if (mode == u"add"_s) {
+        // A second hub of a name is refused without a word.
+        TDM::lookup(DM->Q, kHubByName, {net_hub_name->text()});
+        if (TDM::hasRows(DM->Q)) {
+            close();
+            return;
+        }
+        DM->execute(kInsertHub, {net_hub_name->text(), number_ports->text(), description->text()});
+    } else if (mode == u"edit"_s) {
+        // Machines know their hub by name: the hub and its machines change together, or a
+        // failure would leave machines cabled to a name no hub carries.
+        const QString oldName = DM->Query3->fieldByName(u"net_hub_name"_s);
+        platform::Transaction rename(*DM->Database1);
+        DM->execute(kUpdateHub, {net_hub_name->text(), number_ports->text(), description->text(), id_net_hub->text()});
+        DM->execute(kRenameHubInMachines, {net_hub_name->text(), oldName});
+        rename.commit();
+    }
+    TDM::reopen(DM->Query3);
+    close();
+}

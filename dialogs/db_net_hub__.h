@@ -17,6 +17,9 @@ public:
     QLabel* Label4;
     platform::Edit* number_ports;
 
+    // Save. Add refuses, silently, a name another hub has. Edit updates the hub in the number
+    // box and renames the hub the dialog was opened on in its machines, both in one
+    // transaction. Then the hub list is reopened and the dialog closes.
     void SpeedButton1Click() override;
 };
 
