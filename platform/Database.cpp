@@ -43,6 +43,10 @@ Database::~Database() {
 void Database::open(const QString& dataSource, const QString& userName) {
     if (m_connected)
         return;
+    adopt(connect(dataSource, userName), dataSource, userName);
+}
+
+odbc::Handle Database::connect(const QString& dataSource, const QString& userName) {
     std::optional<QString> password = Interaction::current().askPassword(dataSource, userName);
     if (!password)
         throw Error(u"Подключение к базе данных «%1» отменено: пароль не введён."_s.arg(dataSource));
@@ -58,17 +62,42 @@ void Database::open(const QString& dataSource, const QString& userName) {
                                      reinterpret_cast<SQLCHAR*>(secret.data()), SQLSMALLINT(secret.size()));
     wipe(secret);
     odbc::check(rc, connection, u"Не удалось подключиться к базе данных «%1»:"_s.arg(dataSource));
+    return connection;
+}
 
+void Database::adopt(odbc::Handle connection, const QString& dataSource, const QString& userName) {
     m_connection = std::move(connection);
     m_connected = true;
+    m_lost = false;
     m_inTransaction = false;
     m_dataSource = dataSource;
+    m_userName = userName;
     m_primaryKeys.clear();
 
     SQLCHAR quote[8] = {};
     SQLSMALLINT length = 0;
     if (odbc::succeeded(SQLGetInfoA(handle(), SQL_IDENTIFIER_QUOTE_CHAR, quote, sizeof quote, &length)))
         m_quote = QString::fromLatin1(reinterpret_cast<const char*>(quote)).trimmed();
+}
+
+void Database::check(SQLRETURN rc, const odbc::Handle& handle, const QString& context) {
+    if (odbc::succeeded(rc))
+        return;
+    if (m_connected && odbc::reportsLostConnection(handle.type(), handle.get()))
+        m_lost = true;
+    odbc::check(rc, handle, context);
+}
+
+void Database::ensureLive() {
+    if (!m_connected || !m_lost)
+        return;
+    // The old connection is beyond use: its statements go, the rows the lists have read stay
+    // shown until they are reopened on the new connection.
+    odbc::Handle connection = connect(m_dataSource, m_userName);
+    for (Query* query : std::as_const(m_queries))
+        query->connectionReplaced();
+    SQLDisconnect(handle());
+    adopt(std::move(connection), m_dataSource, m_userName);
 }
 
 void Database::close() {
@@ -82,6 +111,7 @@ void Database::close() {
     }
     m_connection.reset();
     m_connected = false;
+    m_lost = false;
     m_inTransaction = false;
 }
 
@@ -98,17 +128,20 @@ QString Database::engineName() const {
 void Database::beginTransaction() {
     if (!m_connected)
         throw Error(u"Нет подключения к базе данных."_s);
+    ensureLive();
     if (m_inTransaction)
         throw Error(u"A transaction is already running."_s);
-    odbc::check(SQLSetConnectAttr(handle(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF),
-                                  SQL_IS_UINTEGER),
-                m_connection, u"Cannot start a transaction:"_s);
+    check(SQLSetConnectAttr(handle(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF),
+                            SQL_IS_UINTEGER),
+          m_connection, u"Cannot start a transaction:"_s);
     m_inTransaction = true;
 }
 
 void Database::endTransaction(SQLSMALLINT completion) {
     m_inTransaction = false;
     const SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, handle(), completion);
+    if (!odbc::succeeded(rc) && odbc::reportsLostConnection(SQL_HANDLE_DBC, handle()))
+        m_lost = true;
     const QString detail = odbc::succeeded(rc) ? QString() : odbc::diagnostics(SQL_HANDLE_DBC, handle());
     SQLSetConnectAttr(handle(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), SQL_IS_UINTEGER);
     if (!odbc::succeeded(rc))
@@ -148,9 +181,9 @@ QString Database::primaryKey(const QString& table) {
 
     odbc::Handle statement(SQL_HANDLE_STMT, handle());
     QByteArray name = table.toUtf8();
-    odbc::check(SQLPrimaryKeysA(statement.get(), nullptr, 0, nullptr, 0, reinterpret_cast<SQLCHAR*>(name.data()),
-                                SQLSMALLINT(name.size())),
-                statement, u"Cannot read the key of %1:"_s.arg(table));
+    check(SQLPrimaryKeysA(statement.get(), nullptr, 0, nullptr, 0, reinterpret_cast<SQLCHAR*>(name.data()),
+                          SQLSMALLINT(name.size())),
+          statement, u"Cannot read the key of %1:"_s.arg(table));
     QStringList columns;
     while (odbc::succeeded(SQLFetch(statement.get()))) {
         SQLCHAR column[256] = {};

@@ -48,14 +48,26 @@ public:
     void attach(Query* query);
     void detach(Query* query);
 
+    // Throws Error unless rc is a success. When the diagnostics say the connection is gone, the
+    // connection is marked lost first: the next statement connects again, asking for the
+    // password again, instead of failing for good.
+    void check(SQLRETURN rc, const odbc::Handle& handle, const QString& context = {});
+    // Before a statement: connects again when the connection was lost.
+    void ensureLive();
+
 private:
     void endTransaction(SQLSMALLINT completion);
+    // A connection to the data source, the password asked for and forgotten.
+    odbc::Handle connect(const QString& dataSource, const QString& userName);
+    void adopt(odbc::Handle connection, const QString& dataSource, const QString& userName);
 
     odbc::Handle m_environment;
     odbc::Handle m_connection;
     bool m_connected = false;
+    bool m_lost = false;
     bool m_inTransaction = false;
     QString m_dataSource;
+    QString m_userName;
     QString m_quote;
     QHash<QString, QString> m_primaryKeys;
     QList<Query*> m_queries;

@@ -3,7 +3,9 @@
 #include "Error.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <utility>
 
 namespace platform::odbc {
@@ -62,7 +64,7 @@ template <class Visit> void forEachRecord(SQLSMALLINT type, SQLHANDLE handle, Vi
         const SQLRETURN rc = SQLGetDiagRecA(type, handle, record, state, &native, message, sizeof message, &length);
         if (!succeeded(rc))
             break;
-        visit(reinterpret_cast<const char*>(state), QString::fromUtf8(reinterpret_cast<const char*>(message)));
+        visit(reinterpret_cast<const char*>(state), native, QString::fromUtf8(reinterpret_cast<const char*>(message)));
     }
 }
 
@@ -70,7 +72,7 @@ template <class Visit> void forEachRecord(SQLSMALLINT type, SQLHANDLE handle, Vi
 
 QString diagnostics(SQLSMALLINT type, SQLHANDLE handle) {
     QStringList lines;
-    forEachRecord(type, handle, [&lines](const char*, const QString& message) {
+    forEachRecord(type, handle, [&lines](const char*, SQLINTEGER, const QString& message) {
         if (!lines.contains(message))
             lines.append(message);
     });
@@ -79,10 +81,23 @@ QString diagnostics(SQLSMALLINT type, SQLHANDLE handle) {
 
 bool hasStateClass(SQLSMALLINT type, SQLHANDLE handle, const char* stateClass) {
     bool found = false;
-    forEachRecord(type, handle, [&](const char* state, const QString&) {
+    forEachRecord(type, handle, [&](const char* state, SQLINTEGER, const QString&) {
         found = found || std::strncmp(state, stateClass, std::strlen(stateClass)) == 0;
     });
     return found;
+}
+
+bool reportsLostConnection(SQLSMALLINT type, SQLHANDLE handle) {
+    // MariaDB's client errors: server gone away, connection lost during a query, and the server's
+    // own shutdown in progress, which it reports on the statements still running.
+    static constexpr SQLINTEGER kLostConnectionErrors[] = {2006, 2013, 2055, 1053};
+    bool lost = false;
+    forEachRecord(type, handle, [&](const char* state, SQLINTEGER native, const QString&) {
+        lost = lost || std::strncmp(state, "08", 2) == 0 ||
+               std::find(std::begin(kLostConnectionErrors), std::end(kLostConnectionErrors), native) !=
+                   std::end(kLostConnectionErrors);
+    });
+    return lost;
 }
 
 void check(SQLRETURN rc, const Handle& handle, const QString& context) {

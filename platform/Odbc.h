@@ -35,6 +35,9 @@ bool succeeded(SQLRETURN rc);
 QString diagnostics(SQLSMALLINT type, SQLHANDLE handle);
 // True when one of the handle's diagnostic records carries the given SQLSTATE class ("08").
 bool hasStateClass(SQLSMALLINT type, SQLHANDLE handle, const char* stateClass);
+// True when the diagnostics say the connection itself is gone (a communication failure, the
+// server closed it or went away), rather than that one statement was refused.
+bool reportsLostConnection(SQLSMALLINT type, SQLHANDLE handle);
 
 // Throws Error(context + diagnostics) unless rc is SQL_SUCCESS or SQL_SUCCESS_WITH_INFO.
 void check(SQLRETURN rc, const Handle& handle, const QString& context);

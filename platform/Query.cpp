@@ -89,6 +89,7 @@ void Query::fail(const QString& what) const {
 void Query::prepare() {
     if (!m_database || !m_database->connected())
         throw Error(u"Нет подключения к базе данных."_s);
+    m_database->ensureLive();
     if (!m_statement) {
         m_statement = odbc::Handle(SQL_HANDLE_STMT, m_database->handle());
         m_preparedText.clear();
@@ -100,8 +101,9 @@ void Query::prepare() {
     if (m_preparedText != m_driverText || m_preparedText.isEmpty()) {
         m_preparedText.clear();
         QByteArray text = m_driverText.toUtf8();
-        odbc::check(SQLPrepareA(m_statement.get(), reinterpret_cast<SQLCHAR*>(text.data()), SQLINTEGER(text.size())),
-                    m_statement, QString());
+        m_database->check(
+            SQLPrepareA(m_statement.get(), reinterpret_cast<SQLCHAR*>(text.data()), SQLINTEGER(text.size())),
+            m_statement, QString());
         m_preparedText = m_driverText;
     }
 }
@@ -119,9 +121,10 @@ void Query::bindParameters() {
         m_boundLengths[size_t(i)] = SQLLEN(value.size());
         const SQLULEN columnSize = value.isEmpty() ? 1 : SQLULEN(value.size());
         const SQLSMALLINT sqlType = value.size() > 4000 ? SQL_LONGVARCHAR : SQL_VARCHAR;
-        odbc::check(SQLBindParameter(m_statement.get(), SQLUSMALLINT(i + 1), SQL_PARAM_INPUT, SQL_C_CHAR, sqlType,
-                                     columnSize, 0, value.data(), SQLLEN(value.size()), &m_boundLengths[size_t(i)]),
-                    m_statement, QString());
+        m_database->check(SQLBindParameter(m_statement.get(), SQLUSMALLINT(i + 1), SQL_PARAM_INPUT, SQL_C_CHAR, sqlType,
+                                           columnSize, 0, value.data(), SQLLEN(value.size()),
+                                           &m_boundLengths[size_t(i)]),
+                          m_statement, QString());
     }
 }
 
@@ -131,7 +134,7 @@ void Query::execute(bool expectResult) {
     const SQLRETURN rc = SQLExecute(m_statement.get());
     if (rc == SQL_NO_DATA && !expectResult)
         return; // an UPDATE or DELETE that matched no row
-    odbc::check(rc, m_statement, QString());
+    m_database->check(rc, m_statement, QString());
     if (rc == SQL_SUCCESS_WITH_INFO && !expectResult) {
         // A warning on a write means the engine stored something other than what was sent
         // (a value cut short, a conversion); it is never taken for success.
@@ -143,7 +146,7 @@ void Query::execute(bool expectResult) {
 
 void Query::readColumns() {
     SQLSMALLINT count = 0;
-    odbc::check(SQLNumResultCols(m_statement.get(), &count), m_statement, QString());
+    m_database->check(SQLNumResultCols(m_statement.get(), &count), m_statement, QString());
     if (count <= 0) {
         SQLFreeStmt(m_statement.get(), SQL_CLOSE);
         fail(u"the statement returns no result set"_s);
@@ -156,9 +159,9 @@ void Query::readColumns() {
         SQLULEN size = 0;
         SQLSMALLINT digits = 0;
         SQLSMALLINT nullable = 0;
-        odbc::check(SQLDescribeColA(m_statement.get(), column, name, sizeof name, &nameLength, &type, &size, &digits,
-                                    &nullable),
-                    m_statement, QString());
+        m_database->check(SQLDescribeColA(m_statement.get(), column, name, sizeof name, &nameLength, &type, &size,
+                                          &digits, &nullable),
+                          m_statement, QString());
         m_columns.append(QString::fromUtf8(reinterpret_cast<const char*>(name)));
     }
 }
@@ -172,7 +175,7 @@ std::optional<QStringList> Query::fetchRow() {
         return std::nullopt;
     }
     try {
-        odbc::check(rc, m_statement, QString());
+        m_database->check(rc, m_statement, QString());
     } catch (const Error&) {
         m_atEnd = true;
         throw;
@@ -190,7 +193,7 @@ std::optional<QStringList> Query::fetchRow() {
                 break;
             if (!odbc::succeeded(got)) {
                 m_atEnd = true;
-                odbc::check(got, m_statement, QString());
+                m_database->check(got, m_statement, QString());
             }
             if (indicator == SQL_NULL_DATA)
                 break;
@@ -283,6 +286,12 @@ void Query::connectionClosing() {
     close();
     m_statement.reset();
     m_preparedText.clear();
+}
+
+void Query::connectionReplaced() {
+    m_statement.reset();
+    m_preparedText.clear();
+    m_atEnd = true;
 }
 
 void Query::databaseDestroyed() {
@@ -448,6 +457,7 @@ void Query::writeCell(int row, int column, const QString& text) {
     if (value(m_current, column) == text)
         return;
 
+    m_database->ensureLive();
     const QString table = updateTable();
     const QString key = m_database->primaryKey(table);
     const QString keyValue = value(m_current, columnIndex(key));
@@ -459,19 +469,20 @@ void Query::writeCell(int row, int column, const QString& text) {
     QByteArray sqlBytes = statementText.toUtf8();
     QByteArray values[2] = {text.toUtf8(), keyValue.toUtf8()};
     SQLLEN lengths[2] = {SQLLEN(values[0].size()), SQLLEN(values[1].size())};
-    odbc::check(SQLPrepareA(statement.get(), reinterpret_cast<SQLCHAR*>(sqlBytes.data()), SQLINTEGER(sqlBytes.size())),
-                statement, QString());
+    m_database->check(
+        SQLPrepareA(statement.get(), reinterpret_cast<SQLCHAR*>(sqlBytes.data()), SQLINTEGER(sqlBytes.size())),
+        statement, QString());
     for (int i = 0; i < 2; ++i) {
-        odbc::check(SQLBindParameter(statement.get(), SQLUSMALLINT(i + 1), SQL_PARAM_INPUT, SQL_C_CHAR,
-                                     values[i].size() > 4000 ? SQL_LONGVARCHAR : SQL_VARCHAR,
-                                     values[i].isEmpty() ? 1 : SQLULEN(values[i].size()), 0, values[i].data(),
-                                     lengths[i], &lengths[i]),
-                    statement, QString());
+        m_database->check(SQLBindParameter(statement.get(), SQLUSMALLINT(i + 1), SQL_PARAM_INPUT, SQL_C_CHAR,
+                                           values[i].size() > 4000 ? SQL_LONGVARCHAR : SQL_VARCHAR,
+                                           values[i].isEmpty() ? 1 : SQLULEN(values[i].size()), 0, values[i].data(),
+                                           lengths[i], &lengths[i]),
+                          statement, QString());
     }
     const SQLRETURN rc = SQLExecute(statement.get());
     if (rc == SQL_NO_DATA)
         throw Error(u"Запись не найдена: возможно, она уже удалена."_s);
-    odbc::check(rc, statement, QString());
+    m_database->check(rc, statement, QString());
     if (rc == SQL_SUCCESS_WITH_INFO)
         throw Error(odbc::diagnostics(SQL_HANDLE_STMT, statement.get()));
     SQLLEN changed = 0;

@@ -85,6 +85,9 @@ public:
     void detach(DataSource* source);
     // Called by the connection before it disconnects: the result and the prepared statement go.
     void connectionClosing();
+    // Called by the connection when it connected anew after a loss: the statement is gone, the
+    // rows read so far stay, and no more can be read until the query is opened again.
+    void connectionReplaced();
     // Called by the connection when it is destroyed before its queries.
     void databaseDestroyed();
 

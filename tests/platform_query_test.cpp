@@ -57,6 +57,7 @@ private slots:
     void connectFailuresAreClear_data();
     void connectFailuresAreClear();
     void guardShowsErrorAndGoesOn();
+    void lostConnectionConnectsAgain();
 
 private:
     std::unique_ptr<TestDatabase> m_db;
@@ -533,6 +534,48 @@ void PlatformQueryTest::guardShowsErrorAndGoesOn() {
     QTest::mouseClick(working, Qt::LeftButton);
     QCOMPARE(worked, 1);
     QCOMPARE(failing->focusPolicy(), Qt::NoFocus);
+}
+
+void PlatformQueryTest::lostConnectionConnectsAgain() {
+    if (test::testEngine() != test::Engine::MariaDB)
+        QSKIP("only a server connection can be lost");
+    seedWorkingGroups(3);
+    platform::Database& db = connection();
+    platform::Query list(db, u"Query1"_s);
+    list.setSql(u"SELECT * FROM db_working_group"_s);
+    list.open();
+    platform::Query q(db, u"Q"_s);
+    q.setSql(u"SELECT CONNECTION_ID() AS id"_s);
+    q.open();
+    const QString id = q.fieldByName(u"id"_s);
+
+    // The server ends the program's connection, as a restart or a timeout does.
+    m_db->exec(u"KILL CONNECTION "_s + QString::number(id.toLongLong()));
+    q.setSql(u"UPDATE db_working_group SET description=:d"_s);
+    q.setParam(0, u"after"_s);
+    QVERIFY_THROWS_EXCEPTION(platform::Error, q.execSql());
+    QVERIFY(db.connected());
+    QCOMPARE(list.fieldByName(u"working_group_name"_s), u"group 1"_s); // what was read stays shown
+
+    // The next statement connects again, asking for the password again, and goes through.
+    const qsizetype asked = m_ui->passwordRequests().size();
+    q.execSql();
+    QCOMPARE(m_ui->passwordRequests().size(), asked + 1);
+    QCOMPARE(m_db->rows(u"SELECT DISTINCT description FROM db_working_group"_s), (QList<QStringList>{{u"after"_s}}));
+    list.close();
+    list.open();
+    QCOMPARE(list.fieldByName(u"working_group_name"_s), u"group 1"_s);
+
+    // A cancelled prompt leaves the connection lost; a later statement asks again.
+    q.setSql(u"SELECT CONNECTION_ID() AS id"_s);
+    q.open();
+    m_db->exec(u"KILL CONNECTION "_s + QString::number(q.fieldByName(u"id"_s).toLongLong()));
+    QVERIFY_THROWS_EXCEPTION(platform::Error, list.refresh());
+    m_ui->cancelLogin();
+    QVERIFY_THROWS_EXCEPTION(platform::Error, list.refresh());
+    m_ui->answerPassword(test::testPassword());
+    list.refresh();
+    QCOMPARE(list.fieldByName(u"working_group_name"_s), u"group 1"_s);
 }
 
 QTEST_MAIN(PlatformQueryTest)
