@@ -23,6 +23,37 @@ constexpr int kFetchBatch = 64;
 
 } // namespace
 
+BoundText::BoundText(const QString& text)
+    : bytes(text.toUtf8())
+    , length(SQLLEN(bytes.size())) {}
+
+namespace {
+
+// Binds a text by its exact length, so that it goes out without a terminating NUL. The value
+// must stay where it is until the statement has run.
+void bindText(Database& database, const odbc::Handle& statement, int position, BoundText& value) {
+    const SQLULEN columnSize = value.bytes.isEmpty() ? 1 : SQLULEN(value.bytes.size());
+    const SQLSMALLINT sqlType = value.bytes.size() > 4000 ? SQL_LONGVARCHAR : SQL_VARCHAR;
+    database.check(SQLBindParameter(statement.get(), SQLUSMALLINT(position + 1), SQL_PARAM_INPUT, SQL_C_CHAR, sqlType,
+                                    columnSize, 0, value.bytes.data(), value.length, &value.length),
+                   statement);
+}
+
+// Runs one of the layer's own statements ("?" markers, texts bound in order) on a handle of its
+// own and returns the driver's answer.
+SQLRETURN runOwnStatement(Database& database, const odbc::Handle& statement, const QString& text,
+                          std::vector<BoundText>& values) {
+    QByteArray sqlBytes = text.toUtf8();
+    database.check(
+        SQLPrepareA(statement.get(), reinterpret_cast<SQLCHAR*>(sqlBytes.data()), SQLINTEGER(sqlBytes.size())),
+        statement);
+    for (size_t i = 0; i < values.size(); ++i)
+        bindText(database, statement, int(i), values[i]);
+    return SQLExecute(statement.get());
+}
+
+} // namespace
+
 Query::Query(Database& database, const QString& name, QObject* parent)
     : QObject(parent)
     , m_database(&database) {
@@ -109,22 +140,11 @@ void Query::prepare() {
 }
 
 void Query::bindParameters() {
-    // The buffers must outlive SQLExecute; they are kept until the next run.
-    m_boundValues.clear();
-    m_boundLengths.clear();
-    m_boundValues.reserve(size_t(paramCount()));
-    m_boundLengths.resize(size_t(paramCount()));
+    m_bound.clear();
+    m_bound.reserve(size_t(paramCount())); // bound by address: no reallocation after this
     for (int i = 0; i < paramCount(); ++i) {
-        m_boundValues.push_back(m_paramValues.at(i).toUtf8());
-        QByteArray& value = m_boundValues.back();
-        // The length is given exactly, so the value goes out without a terminating NUL.
-        m_boundLengths[size_t(i)] = SQLLEN(value.size());
-        const SQLULEN columnSize = value.isEmpty() ? 1 : SQLULEN(value.size());
-        const SQLSMALLINT sqlType = value.size() > 4000 ? SQL_LONGVARCHAR : SQL_VARCHAR;
-        m_database->check(SQLBindParameter(m_statement.get(), SQLUSMALLINT(i + 1), SQL_PARAM_INPUT, SQL_C_CHAR, sqlType,
-                                           columnSize, 0, value.data(), SQLLEN(value.size()),
-                                           &m_boundLengths[size_t(i)]),
-                          m_statement, QString());
+        m_bound.emplace_back(m_paramValues.at(i));
+        bindText(*m_database, m_statement, i, m_bound.back());
     }
 }
 
@@ -466,33 +486,32 @@ void Query::writeCell(int row, int column, const QString& text) {
         m_database->quoteIdentifier(key));
 
     odbc::Handle statement(SQL_HANDLE_STMT, m_database->handle());
-    QByteArray sqlBytes = statementText.toUtf8();
-    QByteArray values[2] = {text.toUtf8(), keyValue.toUtf8()};
-    SQLLEN lengths[2] = {SQLLEN(values[0].size()), SQLLEN(values[1].size())};
-    m_database->check(
-        SQLPrepareA(statement.get(), reinterpret_cast<SQLCHAR*>(sqlBytes.data()), SQLINTEGER(sqlBytes.size())),
-        statement, QString());
-    for (int i = 0; i < 2; ++i) {
-        m_database->check(SQLBindParameter(statement.get(), SQLUSMALLINT(i + 1), SQL_PARAM_INPUT, SQL_C_CHAR,
-                                           values[i].size() > 4000 ? SQL_LONGVARCHAR : SQL_VARCHAR,
-                                           values[i].isEmpty() ? 1 : SQLULEN(values[i].size()), 0, values[i].data(),
-                                           lengths[i], &lengths[i]),
-                          statement, QString());
-    }
-    const SQLRETURN rc = SQLExecute(statement.get());
+    std::vector<BoundText> values{BoundText(text), BoundText(keyValue)};
+    const SQLRETURN rc = runOwnStatement(*m_database, statement, statementText, values);
     if (rc == SQL_NO_DATA)
         throw Error(u"Запись не найдена: возможно, она уже удалена."_s);
-    m_database->check(rc, statement, QString());
+    m_database->check(rc, statement);
     if (rc == SQL_SUCCESS_WITH_INFO)
         throw Error(odbc::diagnostics(SQL_HANDLE_STMT, statement.get()));
     SQLLEN changed = 0;
     SQLRowCount(statement.get(), &changed);
-    if (changed == 0)
+    // MariaDB counts the rows it changed, not those it found: a row that already held the text
+    // reads as 0. Only a row that is really gone is an error.
+    if (changed == 0 && !rowExists(table, key, keyValue))
         throw Error(u"Запись не найдена: возможно, она уже удалена."_s);
 
     m_rows[size_t(m_current)][column] = text;
     emit cellChanged(m_current, column);
     notifyDataChange(columnName(column));
+}
+
+bool Query::rowExists(const QString& table, const QString& key, const QString& keyValue) {
+    odbc::Handle statement(SQL_HANDLE_STMT, m_database->handle());
+    std::vector<BoundText> values{BoundText(keyValue)};
+    const QString text =
+        u"SELECT 1 FROM %1 WHERE %2=?"_s.arg(m_database->quoteIdentifier(table), m_database->quoteIdentifier(key));
+    m_database->check(runOwnStatement(*m_database, statement, text, values), statement);
+    return odbc::succeeded(SQLFetch(statement.get()));
 }
 
 void Query::attach(DataSource* source) {

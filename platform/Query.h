@@ -13,6 +13,13 @@ namespace platform {
 class Database;
 class DataSource;
 
+// A text parameter as the driver reads it: the exact UTF-8 bytes and their length.
+struct BoundText {
+    explicit BoundText(const QString& text);
+    QByteArray bytes;
+    SQLLEN length;
+};
+
 // A statement on the connection with positional text parameters made from its ":name"
 // placeholders. Opened, it is a result read row by row as it is needed, with one current row
 // that every data source and grid on it shares. Every value travels as UTF-8 text.
@@ -111,6 +118,7 @@ private:
     void endResult();
     void notifyDataChange(const QString& field);
     QString updateTable() const;
+    bool rowExists(const QString& table, const QString& key, const QString& keyValue);
     [[noreturn]] void fail(const QString& what) const;
 
     Database* m_database;
@@ -120,8 +128,7 @@ private:
     QString m_preparedText;
     QStringList m_paramNames;
     QStringList m_paramValues;
-    std::vector<QByteArray> m_boundValues;
-    std::vector<SQLLEN> m_boundLengths;
+    std::vector<BoundText> m_bound;
 
     bool m_live = false;
     bool m_active = false;

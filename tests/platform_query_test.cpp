@@ -414,11 +414,18 @@ void PlatformQueryTest::liveGridWritesBackByKey() {
     QCOMPARE(log.entries.last(), u"DataSource1:working_group_name:%1"_s.arg(row));
     QVERIFY(m_ui->errors().isEmpty());
 
+    // Another program stored the same text meanwhile: the engine changes nothing, which is no
+    // error (MariaDB counts changed rows, not found ones).
+    m_db->exec(u"UPDATE db_working_group SET working_group_name=:n WHERE working_group_name=:o"_s,
+               {u"same"_s, u"Отдел 'кадров'"_s});
+    QVERIFY(grid.tableModel()->setData(cell, u"same"_s, Qt::EditRole));
+    QVERIFY(m_ui->errors().isEmpty());
+
     // The row was removed meanwhile: the write fails with a clear error and nothing changes.
     m_db->exec(u"DELETE FROM db_working_group"_s, {});
     QVERIFY(!grid.tableModel()->setData(cell, u"lost"_s, Qt::EditRole));
     QCOMPARE(m_ui->errors().size(), 1);
-    QCOMPARE(q.fieldByName(u"working_group_name"_s), u"Отдел 'кадров'"_s);
+    QCOMPARE(q.fieldByName(u"working_group_name"_s), u"same"_s);
 }
 
 void PlatformQueryTest::joinedAndKeyCellsAreReadOnly() {

@@ -1,0 +1,174 @@
+// The hub port check of the machine editor, through its two users: " Проветить порт " and the
+// gate of "Сохранить", with the editor opened by the main window's Add and Edit.
+
+#include "Error.h"
+#include "ProgramFixture.h"
+#include "dat.h"
+#include "db_machine_.h"
+#include "network_steps.h"
+#include "pk.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using network_steps::retype;
+
+namespace {
+
+const QString kTaken = u"ОШИБКА ! Данный порт занят. Выберите другой."_s;
+const QString kNoHub = u"Хаба с таким именем НЕТ !"_s;
+const QString kTooFew = u"У этого хаба НЕТ такого колличества портов !"_s;
+const QString kFree = u"Данный порт не занят"_s;
+
+QString notAnInteger(const QString& text) {
+    return u"'%1' is not a valid integer value"_s.arg(text);
+}
+
+// What the editor showed and did after one press of a button.
+struct Outcome {
+    QStringList messages;
+    QStringList errors;
+    bool dialogShown = false;
+    bool wroteNothing = false;
+};
+
+} // namespace
+
+class PortCheckTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { m_fixture = std::make_unique<test::ProgramFixture>(); }
+    void cleanup() { m_fixture.reset(); }
+
+    void checkAndSave_data();
+    void checkAndSave();
+
+private:
+    test::ProgramFixture& f() { return *m_fixture; }
+    QList<QStringList> machines() { return f().db().rows(u"SELECT * FROM db_machine ORDER BY id_machine"_s); }
+    // Presses a button of the open editor and reads what came of it.
+    Outcome pressInEditor(TForm3& editor, platform::SpeedButton* button);
+
+    std::unique_ptr<test::ProgramFixture> m_fixture;
+};
+
+Outcome PortCheckTest::pressInEditor(TForm3& editor, platform::SpeedButton* button) {
+    const QList<QStringList> before = machines();
+    const qsizetype messagesBefore = f().ui().messages().size();
+    const qsizetype errorsBefore = f().ui().errors().size();
+    f().press(button);
+    return {f().ui().messages().mid(messagesBefore), f().ui().errors().mid(errorsBefore), editor.isVisible(),
+            machines() == before};
+}
+
+void PortCheckTest::checkAndSave_data() {
+    QTest::addColumn<QString>("machine"); // empty: a new machine (Add), else the one edited
+    QTest::addColumn<QString>("hub");
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<bool>("looseMachine");   // another machine with neither hub nor port exists
+    QTest::addColumn<QStringList>("checked"); // what " Проветить порт " shows, messages then errors
+    QTest::addColumn<QStringList>("refused"); // what Save shows; empty when it saves
+
+    // hub-8 has 8 ports, pc-3 on its port 3 and pc-20 on port 20 (beyond them); "twin" twice,
+    // with 4 and then 12 ports; "bad" has a number of ports that is no number.
+    const QStringList none;
+    QTest::newRow("free") << QString() << u"hub-8"_s << u"5"_s << false << QStringList{kFree} << none;
+    QTest::newRow("taken") << QString() << u"hub-8"_s << u"3"_s << false << QStringList{kTaken} << QStringList{kTaken};
+    QTest::newRow("taken, out of range too")
+        << QString() << u"hub-8"_s << u"20"_s << false << QStringList{kTaken} << QStringList{kTaken};
+    QTest::newRow("unknown hub") << QString() << u"hub-x"_s << u"1"_s << false << QStringList{kNoHub}
+                                 << QStringList{kNoHub};
+    QTest::newRow("last port") << QString() << u"hub-8"_s << u"8"_s << false << QStringList{kFree} << none;
+    QTest::newRow("one beyond the last") << QString() << u"hub-8"_s << u"9"_s << false << QStringList{kTooFew}
+                                         << QStringList{kTooFew};
+    QTest::newRow("port 0") << QString() << u"hub-8"_s << u"0"_s << false << QStringList{kFree} << none;
+    QTest::newRow("negative port") << QString() << u"hub-8"_s << u"-2"_s << false << QStringList{kFree} << none;
+    QTest::newRow("empty port") << QString() << u"hub-8"_s << QString() << false << QStringList{notAnInteger({})}
+                                << QStringList{notAnInteger({})};
+    QTest::newRow("port not a number") << QString() << u"hub-8"_s << u"5a"_s << false
+                                       << QStringList{notAnInteger(u"5a"_s)} << QStringList{notAnInteger(u"5a"_s)};
+    QTest::newRow("number of ports not a number")
+        << QString() << u"bad"_s << u"1"_s << false << QStringList{notAnInteger(u"many"_s)}
+        << QStringList{notAnInteger(u"many"_s)};
+    QTest::newRow("two hubs of one name: the first counts")
+        << QString() << u"twin"_s << u"5"_s << false << QStringList{kTooFew} << QStringList{kTooFew};
+    QTest::newRow("two hubs of one name: within the first")
+        << QString() << u"twin"_s << u"4"_s << false << QStringList{kFree} << none;
+    // The gate passes what the dialog was opened with; the button checks regardless.
+    QTest::newRow("new machine, no hub, no port")
+        << QString() << QString() << QString() << false << QStringList{kNoHub} << none;
+    QTest::newRow("unchanged, though now beyond the ports")
+        << u"pc-20"_s << u"hub-8"_s << u"20"_s << false << QStringList{kTaken} << none;
+    QTest::newRow("hub and port emptied")
+        << u"pc-3"_s << QString() << QString() << false << QStringList{kNoHub} << QStringList{kNoHub};
+    QTest::newRow("hub and port emptied, another machine uncabled")
+        << u"pc-3"_s << QString() << QString() << true << QStringList{kTaken} << QStringList{kTaken};
+    QTest::newRow("other hub, same port") << u"pc-3"_s << u"twin"_s << u"3"_s << false << QStringList{kFree} << none;
+}
+
+void PortCheckTest::checkAndSave() {
+    QFETCH(QString, machine);
+    QFETCH(QString, hub);
+    QFETCH(QString, port);
+    QFETCH(bool, looseMachine);
+    QFETCH(QStringList, checked);
+    QFETCH(QStringList, refused);
+
+    const QString office =
+        f().insert(u"db_working_group"_s, {u"working_group_name"_s, u"description"_s}, {u"Офис"_s, QString()});
+    const QStringList hubColumns{u"net_hub_name"_s, u"number_ports"_s, u"description"_s};
+    for (const auto& [name, ports] :
+         {std::pair{u"hub-8"_s, u"8"_s}, {u"bad"_s, u"many"_s}, {u"twin"_s, u"4"_s}, {u"twin"_s, u"12"_s}})
+        f().insert(u"db_net_hub"_s, hubColumns, {name, ports, QString()});
+    const QStringList machineColumns{u"machine_name"_s, u"id_working_group"_s, u"net_hub"_s, u"id_utp_cable"_s};
+    f().insert(u"db_machine"_s, machineColumns, {u"pc-3"_s, office, u"hub-8"_s, u"3"_s});
+    f().insert(u"db_machine"_s, machineColumns, {u"pc-20"_s, office, u"hub-8"_s, u"20"_s});
+    if (looseMachine)
+        f().insert(u"db_machine"_s, machineColumns, {u"loose"_s, office, QString(), QString()});
+    QVERIFY(f().start());
+
+    const bool adding = machine.isEmpty();
+    Outcome check, save;
+    QString shownHub, shownPort;
+    f().ui().onModal([&](platform::Form& form) {
+        auto& editor = static_cast<TForm3&>(form);
+        if (adding)
+            retype(editor.machine_name, u"new"_s);
+        retype(editor.id_utp_cable, port);
+        retype(editor.net_hub->lineEdit(), hub);
+        check = pressInEditor(editor, editor.SpeedButton3);
+        save = pressInEditor(editor, editor.SpeedButton1);
+        shownHub = editor.net_hub->currentText();
+        shownPort = editor.id_utp_cable->text();
+    });
+    if (adding) {
+        f().press(Form1->SpeedButton4);
+    } else {
+        network_steps::clickRowShowing(Form1->DBGrid2, u"machine_name"_s, machine);
+        f().press(Form1->SpeedButton6);
+    }
+    QCOMPARE(f().ui().modalForms().size(), 1);
+
+    // The button: its verdict, never a write, the dialog left open.
+    QCOMPARE(check.messages + check.errors, checked);
+    QVERIFY(check.wroteNothing);
+    QVERIFY(check.dialogShown);
+
+    QCOMPARE(save.messages + save.errors, refused);
+    if (!refused.isEmpty()) {
+        // Refused: nothing written, the dialog still open with what was typed.
+        QVERIFY(save.wroteNothing);
+        QVERIFY(save.dialogShown);
+        QCOMPARE(shownHub, hub);
+        QCOMPARE(shownPort, port);
+        return;
+    }
+    QVERIFY(!save.dialogShown);
+    const QString saved = adding ? u"new"_s : machine;
+    const QList<QStringList> row = f().db().rows(
+        u"SELECT net_hub, id_utp_cable, id_working_group FROM db_machine WHERE machine_name=:name"_s, {saved});
+    QCOMPARE(row, (QList<QStringList>{{hub, port, office}}));
+}
+
+QTEST_MAIN(PortCheckTest)
+#include "port_check_test.moc"
