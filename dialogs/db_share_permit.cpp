@@ -1,5 +1,7 @@
 #include "db_share_permit.h"
 
+#include "dat.h"
+
 using namespace Qt::StringLiterals;
 
 TForm8* Form8 = nullptr;
@@ -22,4 +24,39 @@ TForm8::TForm8(QWidget* parent)
     setTabChain({group_name, id_share_permit, CheckBox1, CheckBox2, CheckBox3});
 }
 
-void TForm8::SpeedButton1Click() {}
+namespace {
+
+const QString kRightOfGroupOnShare = u"SELECT * FROM db_share_permit WHERE id_share=:id_share AND id_group=:id_group"_s;
+const QString kInsertRight =
+    u"INSERT INTO db_share_permit (id_share, id_group, full_access, changes, reading) VALUES (:id_share, :id_group, :full_access, :changes, :reading)"_s;
+const QString kUpdateRight =
+    u"UPDATE db_share_permit SET id_share=:id_share, id_group=:id_group, full_access=:full_access, changes=:changes, reading=:reading WHERE id_share_permit=:id_share_permit"_s;
+
+QString flagOf(const QCheckBox* box) {
+    return box->isChecked() ? u"1"_s : u"0"_s;
+}
+
+} // namespace
+
+bool TForm8::rightExists(const QString& shareId, const QString& groupId) {
+    TDM::lookup(DM->Q, kRightOfGroupOnShare, {shareId, groupId});
+    return !DM->Q->isEmpty();
+}
+
+bool TForm8::granted(const QString& flag) {
+    return flag == u"1"_s;
+}
+
+void TForm8::SpeedButton1Click() {
+    const QStringList values{share_id, group_id, flagOf(CheckBox1), flagOf(CheckBox2), flagOf(CheckBox3)};
+    if (mode == u"add"_s) {
+        // The right may have been granted since the dialog opened: refused without a word.
+        if (rightExists(share_id, group_id))
+            return;
+        DM->execute(kInsertRight, values);
+    } else {
+        DM->execute(kUpdateRight, values + QStringList{id_share_permit->text()});
+    }
+    TDM::reopen(DM->Query12);
+    close();
+}

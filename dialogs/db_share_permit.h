@@ -12,15 +12,24 @@ public:
     QLabel* Label3;
     platform::Edit* group_name;
     platform::Edit* id_share_permit;
-    QCheckBox* CheckBox1;
-    QCheckBox* CheckBox2;
-    QCheckBox* CheckBox3;
+    QCheckBox* CheckBox1; // full_access
+    QCheckBox* CheckBox2; // changes
+    QCheckBox* CheckBox3; // reading
 
     // The share the right is on and the group that holds it.
     QString share_id;
     QString group_id;
 
+    // "add": inserts the right unless the group already has one on the share (then nothing is
+    // written and the dialog stays open); "edit": rewrites share, group and all three flags.
+    // Then the rights of the share are shown again and the dialog closes.
     void SpeedButton1Click() override;
+
+    // Whether the group already holds a right on the share (looked up on DM->Q): a group has at
+    // most one right per share.
+    static bool rightExists(const QString& shareId, const QString& groupId);
+    // A stored flag grants its right only when it is exactly "1".
+    static bool granted(const QString& flag);
 };
 
 extern TForm8* Form8;

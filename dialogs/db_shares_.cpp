@@ -1,5 +1,8 @@
 #include "db_shares_.h"
 
+#include "Text.h"
+#include "dat.h"
+
 using namespace Qt::StringLiterals;
 
 TForm7* Form7 = nullptr;
@@ -22,4 +25,23 @@ TForm7::TForm7(QWidget* parent)
     setTabChain({share_name, description, id_share, share_address});
 }
 
-void TForm7::SpeedButton1Click() {}
+namespace {
+
+const QString kInsertShare =
+    u"INSERT INTO db_shares (share_name, id_machine, share_address, description) VALUES (:share_name, :id_machine, :share_address, :description)"_s;
+const QString kUpdateShare =
+    u"UPDATE db_shares SET share_name=:share_name, id_machine=:id_machine, share_address=:share_address, description=:description WHERE id_share=:id_share"_s;
+
+} // namespace
+
+void TForm7::SpeedButton1Click() {
+    // Only the address is trimmed: a name or description is kept exactly as typed.
+    const QStringList values{share_name->text(), machine_id, platform::trimControl(share_address->text()),
+                             description->text()};
+    if (mode == u"add"_s)
+        DM->execute(kInsertShare, values);
+    else
+        DM->execute(kUpdateShare, values + QStringList{id_share->text()});
+    TDM::reopen(DM->Query11);
+    close();
+}

@@ -20,6 +20,8 @@ public:
     // The machine the share belongs to.
     QString machine_id;
 
+    // Inserts ("add") or updates ("edit") the share, the address trimmed of blanks and control
+    // characters at both ends, then shows the machine's shares again and closes.
     void SpeedButton1Click() override;
 };
 
