@@ -6,6 +6,7 @@
 #include "Query.h"
 #include "Widgets.h"
 #include "dat.h"
+#include "pk_report.h"
 
 // Whoever reads or writes the window's controls needs their whole types.
 #include <QAction>

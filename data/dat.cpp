@@ -9,24 +9,15 @@ using namespace Qt::StringLiterals;
 
 TDM* DM = nullptr;
 
+// The statements shared with the machine report.
+using namespace dat;
+
 namespace {
 
 const QString kMachinesByWorkingGroup = u"select * from db_machine WHERE id_working_group=:id_working_group"_s;
 const QString kMachinesByHub = u"select * from db_machine WHERE net_hub=:net_hub_name"_s;
-const QString kLocalAllowed =
-    u"SELECT l_a.id_users, u.user_name FROM db_users u, db_local_users_allow l_a WHERE  l_a.id_machine=:id_machine AND u.id_user=l_a.id_user"_s;
-const QString kLocalDenied =
-    u"SELECT l_a.id_users, u.user_name FROM db_users u, db_local_users_deny l_a WHERE  l_a.id_machine=:id_machine AND u.id_user=l_a.id_user"_s;
-const QString kNetAllowed =
-    u"SELECT l_a.id_users, u.user_name FROM db_users u, db_net_users_allow l_a WHERE  l_a.id_machine=:id_machine AND u.id_user=l_a.id_user"_s;
-const QString kNetDenied =
-    u"SELECT l_a.id_users, u.user_name FROM db_users u, db_net_users_deny l_a WHERE  l_a.id_machine=:id_machine AND u.id_user=l_a.id_user"_s;
 const QString kGroupsOfMachine = u"SELECT * FROM db_group WHERE  id_machine=:id_machine"_s;
 const QString kSharesOfMachine = u"SELECT * FROM db_shares WHERE  id_machine=:id_machine"_s;
-const QString kMembersOfGroup =
-    u"SELECT g_u.id_group_and_users, u.user_name FROM db_group_and_users g_u, db_users u WHERE g_u.id_group=:id_group AND u.id_user=g_u.id_user"_s;
-const QString kRightsOnShare =
-    u"SELECT p.id_share_permit, p.id_share, p.id_group, g.group_name, p.full_access, p.changes, p.reading FROM db_share_permit p, db_group g  WHERE p.id_share=:id_share AND g.id_group=p.id_group"_s;
 const QString kUserCard =
     u"SELECT w.working_group_name, m.machine_name, m.ip_address, u.user_name, u.user_password, u.description FROM db_users u, db_machine m, db_working_group w WHERE  u.id_user=:id_user AND m.id_machine=u.id_machine AND w.id_working_group=m.id_working_group"_s;
 
