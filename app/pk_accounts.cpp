@@ -1,16 +1,243 @@
 // Operations of the tabs "Пользователи", "Доступ" and "Группы": users, access lists, groups.
 
+#include "Database.h"
+#include "Interaction.h"
+#include "db_group_.h"
+#include "db_users_.h"
 #include "pk.h"
 
-void TForm1::SpeedButton14Click() {}
-void TForm1::SpeedButton15Click() {}
-void TForm1::SpeedButton16Click() {}
-void TForm1::SpeedButton17Click() {}
-void TForm1::SpeedButton18Click() {}
-void TForm1::SpeedButton19Click() {}
-void TForm1::SpeedButton20Click() {}
-void TForm1::SpeedButton21Click() {}
-void TForm1::SpeedButton22Click() {}
-void TForm1::SpeedButton23Click() {}
-void TForm1::SpeedButton24Click() {}
-void TForm1::SpeedButton25Click() {}
+#include <initializer_list>
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kAllMachines = u"SELECT * FROM db_machine"_s;
+const QString kMachineById = u"SELECT * FROM db_machine WHERE id_machine=:id_machine"_s;
+
+// Removing a user takes its entries on every machine's access lists and its memberships in
+// every group with it; removing a group takes its memberships and its rights on shares.
+const QStringList kUserRemoval = {
+    u"DELETE FROM db_users WHERE id_user=:id_user"_s,
+    u"DELETE FROM db_local_users_deny WHERE id_user=:id_user"_s,
+    u"DELETE FROM db_local_users_allow WHERE id_user=:id_user"_s,
+    u"DELETE FROM db_net_users_allow WHERE id_user=:id_user"_s,
+    u"DELETE FROM db_net_users_deny WHERE id_user=:id_user"_s,
+    u"DELETE FROM db_group_and_users WHERE id_user=:id_user"_s,
+};
+const QStringList kGroupRemoval = {
+    u"DELETE FROM db_group WHERE id_group=:id_group"_s,
+    u"DELETE FROM db_group_and_users WHERE id_group=:id_group"_s,
+    u"DELETE FROM db_share_permit WHERE id_group=:id_group"_s,
+};
+
+const QString kMembership = u"SELECT * FROM db_group_and_users WHERE id_user=:id_user AND id_group=:id_group"_s;
+const QString kAddMember = u"INSERT INTO db_group_and_users (id_user, id_group) VALUES (:id_user, :id_group)"_s;
+const QString kMember = u"SELECT * FROM db_group_and_users WHERE id_group_and_users=:id_group_and_users"_s;
+const QString kRemoveMember = u"DELETE FROM db_group_and_users WHERE id_group_and_users=:id_group_and_users"_s;
+
+// The statements of one removal, each with the key bound, as one transaction: when a step
+// fails, the steps before it are undone and the error ends the operation.
+void removeTogether(const QStringList& statements, const QString& key) {
+    platform::Transaction transaction(*DM->Database1);
+    for (const QString& statement : statements)
+        DM->execute(statement, {key});
+    transaction.commit();
+}
+
+void reopenAll(std::initializer_list<platform::Query*> lists) {
+    for (platform::Query* list : lists)
+        TDM::reopen(list);
+}
+
+// A pair that may stand only once (a user on an access list, a member in a group): written
+// unless the test finds it already there, which is no error and says nothing.
+void addOnce(const QString& test, const QString& insert, const QStringList& values, platform::Query* list) {
+    TDM::lookup(DM->Q, test, values);
+    if (!DM->Q->isEmpty())
+        return;
+    DM->execute(insert, values);
+    TDM::reopen(list);
+}
+
+// The entry of a list's current row taken off; an empty list gives an empty key, which finds
+// nothing, and nothing happens.
+void removeIfThere(const QString& test, const QString& deletion, const QString& key, platform::Query* list) {
+    TDM::lookup(DM->Q, test, {key});
+    if (TDM::rowCount(DM->Q) == 0)
+        return;
+    DM->execute(deletion, {key});
+    TDM::reopen(list);
+}
+
+// A user is selected on a selected machine.
+bool userSelected() {
+    return DM->connected() && TDM::hasRows(DM->Query2) && TDM::hasRows(DM->Query4);
+}
+
+// The user editor offers the machines of every working group, in the order the database gives
+// them; with no machine at all it keeps what it offered before. A refilled list starts with no
+// name typed.
+void offerMachines(QComboBox* choice) {
+    TDM::lookup(DM->Q, kAllMachines, {});
+    if (DM->Q->isEmpty())
+        return;
+    choice->clear();
+    for (; !DM->Q->eof(); DM->Q->next())
+        choice->addItem(DM->Q->fieldByName(u"machine_name"_s));
+    choice->setCurrentIndex(-1);
+}
+
+// The access list that "Добавить " and "Удалить" act on: the one whose radio button is checked.
+struct AccessList {
+    QString table;
+    platform::Query* list;
+};
+
+AccessList chosenAccessList(const TForm1& form) {
+    const std::pair<QRadioButton*, AccessList> lists[] = {
+        {form.RadioButton1, {u"db_local_users_allow"_s, DM->Query5}},
+        {form.RadioButton2, {u"db_local_users_deny"_s, DM->Query6}},
+        {form.RadioButton3, {u"db_net_users_allow"_s, DM->Query7}},
+        {form.RadioButton4, {u"db_net_users_deny"_s, DM->Query8}},
+    };
+    for (const auto& [choice, list] : lists) {
+        if (choice->isChecked())
+            return list;
+    }
+    // The four buttons exclude each other and one is checked from the start.
+    return lists[0].second;
+}
+
+// What the user editor opens with; a new account starts empty, numbered "0".
+struct UserFields {
+    QString id, name, password, machineId, description;
+};
+
+// Fills the reused user editor anew and shows it. The password goes into both boxes, so that an
+// unchanged account saves as it is; without a machine name the one typed before stays.
+void showUserEditor(const QString& mode, const UserFields& user, const std::optional<QString>& machineName) {
+    Form5->mode = mode;
+    Form5->id_user->setText(user.id);
+    Form5->user_name->setText(user.name);
+    Form5->user_password->setText(user.password);
+    Form5->user_password2->setText(user.password);
+    Form5->machine_id = user.machineId;
+    offerMachines(Form5->machine_name);
+    if (machineName)
+        Form5->machine_name->setEditText(*machineName);
+    Form5->description->setText(user.description);
+    Form5->showModal();
+}
+
+// The group editor likewise; a group has no machine box, it stays on the machine given.
+void showGroupEditor(const QString& mode, const QString& id, const QString& name, const QString& machineId,
+                     const QString& description) {
+    Form6->mode = mode;
+    Form6->id_group->setText(id);
+    Form6->group_name->setText(name);
+    Form6->machine_id = machineId;
+    Form6->description->setText(description);
+    Form6->showModal();
+}
+
+} // namespace
+
+// Users ("Пользователи").
+
+void TForm1::SpeedButton14Click() {
+    platform::Query* machine = DM->Query2;
+    showUserEditor(u"add"_s, {u"0"_s, {}, {}, machine->fieldByName(u"id_machine"_s), {}},
+                   machine->fieldByName(u"machine_name"_s));
+}
+
+void TForm1::SpeedButton16Click() {
+    platform::Query* user = DM->Query4;
+    const UserFields fields{user->fieldByName(u"id_user"_s), user->fieldByName(u"user_name"_s),
+                            user->fieldByName(u"user_password"_s), user->fieldByName(u"id_machine"_s),
+                            user->fieldByName(u"description"_s)};
+    // A machine that is gone leaves no name: Save then wants a listed one.
+    TDM::lookup(DM->Q, kMachineById, {fields.machineId});
+    std::optional<QString> machineName;
+    if (!DM->Q->isEmpty())
+        machineName = DM->Q->fieldByName(u"machine_name"_s);
+    showUserEditor(u"edit"_s, fields, machineName);
+}
+
+void TForm1::SpeedButton15Click() {
+    if (!userSelected())
+        return;
+    removeTogether(kUserRemoval, DM->Query4->fieldByName(u"id_user"_s));
+    reopenAll({DM->Query4, DM->Query5, DM->Query6, DM->Query7, DM->Query8, DM->Query9, DM->Query10});
+}
+
+void TForm1::SpeedButton17Click() {
+    if (!userSelected())
+        return;
+    platform::showMessage(DM->UserCardText());
+}
+
+// Access lists ("Доступ").
+
+void TForm1::SpeedButton18Click() {
+    if (!userSelected())
+        return;
+    const AccessList chosen = chosenAccessList(*this);
+    addOnce(u"SELECT * FROM "_s + chosen.table + u" WHERE id_user=:id_user AND id_machine=:id_machine"_s,
+            u"INSERT INTO "_s + chosen.table + u" (id_user, id_machine) VALUES (:id_user, :id_machine)"_s,
+            {DM->Query4->fieldByName(u"id_user"_s), DM->Query2->fieldByName(u"id_machine"_s)}, chosen.list);
+}
+
+void TForm1::SpeedButton19Click() {
+    // The user list must hold a row although removing an entry does not use it.
+    if (!userSelected())
+        return;
+    const AccessList chosen = chosenAccessList(*this);
+    removeIfThere(u"SELECT * FROM "_s + chosen.table + u" WHERE id_users=:id_user"_s,
+                  u"DELETE FROM "_s + chosen.table + u" WHERE id_users=:id_users"_s,
+                  chosen.list->fieldByName(u"id_users"_s), chosen.list);
+}
+
+// Groups and members ("Группы").
+
+void TForm1::SpeedButton22Click() {
+    // A group belongs to a machine: with none selected there is nothing to add it to.
+    if (!TDM::hasRows(DM->Query2))
+        return;
+    showGroupEditor(u"add"_s, u"0"_s, {}, DM->Query2->fieldByName(u"id_machine"_s), {});
+}
+
+void TForm1::SpeedButton24Click() {
+    // The group stays on its own machine, whichever is selected.
+    platform::Query* group = DM->Query9;
+    showGroupEditor(u"edit"_s, group->fieldByName(u"id_group"_s), group->fieldByName(u"group_name"_s),
+                    group->fieldByName(u"id_machine"_s), group->fieldByName(u"description"_s));
+}
+
+void TForm1::SpeedButton23Click() {
+    if (!DM->connected() || !TDM::hasRows(DM->Query9))
+        return;
+    removeTogether(kGroupRemoval, DM->Query9->fieldByName(u"id_group"_s));
+    reopenAll({DM->Query9, DM->Query11, DM->Query12});
+}
+
+void TForm1::SpeedButton25Click() {
+    platform::showMessage(u"название:     "_s + DM->Query9->fieldByName(u"group_name"_s) + InfoSeparator +
+                          u"------------------описание------------------- "_s + InfoSeparator +
+                          DM->Query9->fieldByName(u"description"_s));
+}
+
+void TForm1::SpeedButton20Click() {
+    if (!userSelected() || !TDM::hasRows(DM->Query9))
+        return;
+    addOnce(kMembership, kAddMember, {DM->Query4->fieldByName(u"id_user"_s), DM->Query9->fieldByName(u"id_group"_s)},
+            DM->Query10);
+}
+
+void TForm1::SpeedButton21Click() {
+    // Takes the selected member out; no user needs to be selected.
+    if (!DM->connected() || !TDM::hasRows(DM->Query2) || !TDM::hasRows(DM->Query9))
+        return;
+    removeIfThere(kMember, kRemoveMember, DM->Query10->fieldByName(u"id_group_and_users"_s), DM->Query10);
+}

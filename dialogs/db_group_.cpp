@@ -1,8 +1,19 @@
 #include "db_group_.h"
 
+#include "dat.h"
+
 using namespace Qt::StringLiterals;
 
 TForm6* Form6 = nullptr;
+
+namespace {
+
+const QString kInsertGroup =
+    u"INSERT INTO db_group (id_machine, group_name, description) VALUES (:id_machine, :group_name, :description)"_s;
+const QString kUpdateGroup =
+    u"UPDATE db_group SET id_machine=:id_machine, group_name=:group_name, description=:description WHERE id_group=:id_group"_s;
+
+} // namespace
 
 TForm6::TForm6(QWidget* parent)
     : EditorForm(u"Добавить / Изменить   группу пользователей"_s, 426, 263, 72, parent) {
@@ -12,6 +23,7 @@ TForm6::TForm6(QWidget* parent)
     group_name = newEdit(u"group_name"_s);
     description = newMemo(u"description"_s);
     id_group = newReadOnlyEdit(u"id_group"_s);
+    description->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
     addRow(Label1, {id_group}, kNumberWidth);
     addRow(Label2, {group_name});
@@ -19,4 +31,14 @@ TForm6::TForm6(QWidget* parent)
     setTabChain({group_name, description, id_group});
 }
 
-void TForm6::SpeedButton1Click() {}
+void TForm6::SpeedButton1Click() {
+    // Nothing is checked: an empty or repeated name is a name like any other. The group stays on
+    // the machine it was opened for.
+    const QStringList values{machine_id, group_name->text(), description->text()};
+    if (mode == u"add"_s)
+        DM->execute(kInsertGroup, values);
+    else if (mode == u"edit"_s)
+        DM->execute(kUpdateGroup, values + QStringList{id_group->text()});
+    TDM::reopen(DM->Query9);
+    close();
+}

@@ -2,7 +2,7 @@
 
 #include "EditorForm.h"
 
-// The user-group editor: a group of the machine named by machine_id.
+// The user-group editor: a group of the machine named by machine_id, which it has no box for.
 class TForm6 : public EditorForm {
     Q_OBJECT
 public:

@@ -1,8 +1,31 @@
 #include "db_users_.h"
 
+#include "dat.h"
+
+#include <QEvent>
+
 using namespace Qt::StringLiterals;
 
 TForm5* Form5 = nullptr;
+
+namespace {
+
+const QString kMachineByName = u"SELECT * FROM db_machine WHERE machine_name=:machine_name"_s;
+const QString kInsertUser =
+    u"INSERT INTO db_users (user_name, user_password, id_machine, description) VALUES (:user_name, :user_password, :id_machine, :description)"_s;
+const QString kUpdateUser =
+    u"UPDATE db_users SET user_name=:user_name, user_password=:user_password, id_machine=:id_machine, description=:description WHERE id_user=:id_user"_s;
+
+// Masks with "*" whatever the style would draw instead; hints show while the pointer rests, so
+// the box follows the pointer even with no button held.
+void makePasswordBox(platform::Edit* box, QObject* filter) {
+    box->setEchoMode(QLineEdit::Password);
+    box->setStyleSheet(u"lineedit-password-character: 42"_s);
+    box->setMouseTracking(true);
+    box->installEventFilter(filter);
+}
+
+} // namespace
 
 TForm5::TForm5(QWidget* parent)
     : EditorForm(u"Добавить пользователя"_s, 430, 341, 72, parent) {
@@ -18,8 +41,9 @@ TForm5::TForm5(QWidget* parent)
     Label5 = newLabel(u"Label5"_s, u" Машина "_s);
     machine_name = newComboBox(u"machine_name"_s);
 
-    user_password->setEchoMode(QLineEdit::Password);
-    user_password2->setEchoMode(QLineEdit::Password);
+    makePasswordBox(user_password, this);
+    makePasswordBox(user_password2, this);
+    description->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
     addRow(Label1, {id_user}, kNumberWidth);
     addRow(Label3, {user_name});
@@ -29,4 +53,54 @@ TForm5::TForm5(QWidget* parent)
     setTabChain({user_name, description, id_user, user_password, user_password2, machine_name});
 }
 
-void TForm5::SpeedButton1Click() {}
+bool TForm5::passwordsMatch() const {
+    return user_password->text() == user_password2->text();
+}
+
+void TForm5::SpeedButton1Click() {
+    if (!passwordsMatch())
+        return;
+    // The name exactly as typed; of several machines of one name the first found is taken.
+    TDM::lookup(DM->Q, kMachineByName, {machine_name->currentText()});
+    if (DM->Q->isEmpty())
+        return;
+    machine_id = DM->Q->fieldByName(u"id_machine"_s);
+
+    const QStringList values{user_name->text(), user_password->text(), machine_id, description->text()};
+    if (mode == u"add"_s)
+        DM->execute(kInsertUser, values);
+    else if (mode == u"edit"_s)
+        DM->execute(kUpdateUser, values + QStringList{id_user->text()});
+    TDM::reopen(DM->Query4);
+    close();
+}
+
+void TForm5::user_passwordMouseMove() {
+    user_password->setToolTip(user_password->text());
+}
+
+void TForm5::user_password2MouseMove() {
+    user_password2->setToolTip(passwordsMatch() ? u"Пароли совпадают"_s : u"Ошибка! Пароли не совпадают."_s);
+}
+
+void TForm5::user_passwordMouseUp() {
+    user_password->setToolTip(QString());
+}
+
+void TForm5::user_password2MouseUp() {
+    user_password2->setToolTip(QString());
+}
+
+bool TForm5::eventFilter(QObject* watched, QEvent* event) {
+    const bool moved = event->type() == QEvent::MouseMove;
+    const bool released = event->type() == QEvent::MouseButtonRelease;
+    if (watched == user_password && moved)
+        user_passwordMouseMove();
+    else if (watched == user_password && released)
+        user_passwordMouseUp();
+    else if (watched == user_password2 && moved)
+        user_password2MouseMove();
+    else if (watched == user_password2 && released)
+        user_password2MouseUp();
+    return EditorForm::eventFilter(watched, event);
+}

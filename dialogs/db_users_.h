@@ -2,7 +2,10 @@
 
 #include "EditorForm.h"
 
-// The user editor: an account on a machine, its password typed twice.
+// The user editor: an account on a machine, its password typed twice. Save writes only when
+// both password entries are the same text and a machine of the typed name exists; otherwise it
+// writes nothing, says nothing and stays open. The second password box tells in its hint
+// whether the two entries match.
 class TForm5 : public EditorForm {
     Q_OBJECT
 public:
@@ -24,6 +27,21 @@ public:
     QString machine_id;
 
     void SpeedButton1Click() override;
+
+    // The pointer moves over a password box: the first one shows what was typed into it, the
+    // second whether both entries match.
+    void user_passwordMouseMove();
+    void user_password2MouseMove();
+    // A mouse button is released over a password box: its hint goes until the next move.
+    void user_passwordMouseUp();
+    void user_password2MouseUp();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Exactly the same text in both boxes: case and every blank count.
+    bool passwordsMatch() const;
 };
 
 extern TForm5* Form5;
