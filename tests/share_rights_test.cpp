@@ -43,6 +43,7 @@ private slots:
     void infoByteForByte();
     void infoWithNoRight();
     void rightOfAGroupThatIsGoneIsNotListed();
+    void deletingAGroupOnTheGroupsTabRemovesItsRights();
 
 private:
     test::ProgramFixture& f() { return *m_fixture; }
@@ -266,6 +267,22 @@ void ShareRightsTest::rightOfAGroupThatIsGoneIsNotListed() {
 
     QCOMPARE(f().column(Form1->DBGrid15, u"id_share_permit"_s), (QStringList{o.adminsOnDocs, accountantsOnDocs}));
     QCOMPARE(f().column(Form1->DBGrid15, u"group_name"_s), (QStringList{u"Админы"_s, u"Бухгалтеры"_s}));
+}
+
+void ShareRightsTest::deletingAGroupOnTheGroupsTabRemovesItsRights() {
+    const test::SharesOffice o = test::seedSharesOffice(f());
+    f().insert(u"db_share_permit"_s, test::kRightColumns, {o.docs, o.accountants, u"0"_s, u"0"_s, u"1"_s});
+    f().insert(u"db_share_permit"_s, test::kRightColumns, {o.print, o.admins, u"1"_s, u"1"_s, u"1"_s});
+    QVERIFY(f().start());
+    f().clickRow(Form1->DBGrid10, 0); // "Админы"
+
+    f().press(Form1->SpeedButton23);
+
+    QCOMPARE(rights(), (QList<QStringList>{{o.docs, o.accountants, u"0"_s, u"0"_s, u"1"_s}}));
+    f().showTab(Form1->TabSheet5);
+    QCOMPARE(f().column(Form1->DBGrid14, u"group_name"_s), QStringList{u"Бухгалтеры"_s});
+    QCOMPARE(f().column(Form1->DBGrid13, u"share_name"_s), (QStringList{u"docs"_s, u"print"_s}));
+    QCOMPARE(f().column(Form1->DBGrid15, u"group_name"_s), QStringList{u"Бухгалтеры"_s});
 }
 
 QTEST_MAIN(ShareRightsTest)
