@@ -1,6 +1,5 @@
 // Operations of the tabs "Пользователи", "Доступ" and "Группы": users, access lists, groups.
 
-#include "Database.h"
 #include "Interaction.h"
 #include "db_group_.h"
 #include "db_users_.h"
@@ -40,10 +39,10 @@ const QString kRemoveMember = u"DELETE FROM db_group_and_users WHERE id_group_an
 // The statements of one removal, each with the key bound, as one transaction: when a step
 // fails, the steps before it are undone and the error ends the operation.
 void removeTogether(const QStringList& statements, const QString& key) {
-    platform::Transaction transaction(*DM->Database1);
+    QList<TDM::Write> writes;
     for (const QString& statement : statements)
-        DM->execute(statement, {key});
-    transaction.commit();
+        writes.append({statement, {key}});
+    DM->executeTogether(writes);
 }
 
 void reopenAll(std::initializer_list<platform::Query*> lists) {

@@ -1,6 +1,5 @@
 // Operations of the tab "Группа/Машина": working groups, machines, hubs and ping.
 
-#include "Database.h"
 #include "Interaction.h"
 #include "Unit2.h"
 #include "db_machine_.h"
@@ -199,13 +198,8 @@ void TForm1::SpeedButton10Click() {
         return;
     const QString id = DM->Query3->fieldByName(u"id_net_hub"_s);
     const QString name = DM->Query3->fieldByName(u"net_hub_name"_s);
-    {
-        // Machines cabled to a hub that is not deleted after all must keep their cabling.
-        platform::Transaction removal(*DM->Database1);
-        DM->execute(kDetachMachinesFromHub, {QString(), QString(), name});
-        DM->execute(kDeleteHub, {id});
-        removal.commit();
-    }
+    // Machines cabled to a hub that is not deleted after all must keep their cabling.
+    DM->executeTogether({{kDetachMachinesFromHub, {QString(), QString(), name}}, {kDeleteHub, {id}}});
     TDM::reopen(DM->Query3);
 }
 

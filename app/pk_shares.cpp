@@ -91,12 +91,7 @@ void TForm1::SpeedButton27Click() {
     if (!DM->connected() || !TDM::hasRows(DM->Query11))
         return;
     const QString share = DM->Query11->fieldByName(u"id_share"_s);
-    {
-        platform::Transaction removal(*DM->Database1);
-        DM->execute(kDeleteShare, {share});
-        DM->execute(kDeleteRightsOnShare, {share});
-        removal.commit();
-    }
+    DM->executeTogether({{kDeleteShare, {share}}, {kDeleteRightsOnShare, {share}}});
     TDM::reopen(DM->Query11);
     TDM::reopen(DM->Query12);
 }

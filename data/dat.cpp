@@ -120,6 +120,13 @@ void TDM::execute(const QString& statement, const QStringList& values) {
     Q->execSql();
 }
 
+void TDM::executeTogether(const QList<Write>& writes) {
+    platform::Transaction transaction(*Database1);
+    for (const Write& write : writes)
+        execute(write.statement, write.values);
+    transaction.commit();
+}
+
 void TDM::lookup(platform::Query* scratch, const QString& statement, const QStringList& values) {
     replaceStatement(scratch, statement, values);
     scratch->open();

@@ -113,6 +113,12 @@ public:
     // A write on Q: close it, replace its statement by the one statement, bind the values by
     // position as text (value i fills placeholder i), execute.
     void execute(const QString& statement, const QStringList& values);
+    // Several writes on Q as one transaction: all of them take effect or, when one fails, none.
+    struct Write {
+        QString statement;
+        QStringList values;
+    };
+    void executeTogether(const QList<Write>& writes);
     // A lookup on a scratch query (Q, R or Q_): close it, replace its statement, bind, open.
     static void lookup(platform::Query* scratch, const QString& statement, const QStringList& values);
     // The number of rows of an open query; when it is not known yet (-1), the query moves to its

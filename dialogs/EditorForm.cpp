@@ -1,6 +1,7 @@
 #include "EditorForm.h"
 
 #include "Look.h"
+#include "dat.h"
 
 using namespace Qt::StringLiterals;
 
@@ -33,6 +34,16 @@ EditorForm::EditorForm(const QString& caption, int width, int height, int boxLef
 }
 
 void EditorForm::SpeedButton2Click() {
+    close();
+}
+
+void EditorForm::saveRecord(const QString& insert, const QString& update, const QStringList& values, const QString& key,
+                            platform::Query* list) {
+    if (mode == u"add"_s)
+        DM->execute(insert, values);
+    else if (mode == u"edit"_s)
+        DM->execute(update, values + QStringList{key});
+    TDM::reopen(list);
     close();
 }
 

@@ -2,15 +2,22 @@
 
 #include "Widgets.h"
 
+#include <QStringList>
+
 // The kinds of the editors' controls, whole, for whoever fills or reads them.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <initializer_list>
 
+namespace platform {
+class Query;
+}
+
 // What the seven editor dialogs have in common: a fixed window, the `mode` the main window
 // sets before each showing, and "Сохранить" / "Отмена" at the bottom left. Cancel and the
-// close box end the dialog without writing; Save is each editor's own.
+// close box end the dialog without writing; Save is each editor's own, most of them ending in
+// saveRecord().
 //
 // The boxes stand in rows from the top, each with its caption at the left; the first box of
 // the tab order has the focus whenever the dialog is shown.
@@ -27,6 +34,12 @@ public:
     void SpeedButton2Click();
 
 protected:
+    // The end of every Save: in mode "add" the insert of the values, in mode "edit" the update
+    // of the values followed by the record's key; then the list showing the table reopens
+    // (its first row current, the cascade following) and the dialog closes.
+    void saveRecord(const QString& insert, const QString& update, const QStringList& values, const QString& key,
+                    platform::Query* list);
+
     // boxLeft: where the boxes of the rows begin, right of the widest caption.
     EditorForm(const QString& caption, int width, int height, int boxLeft, QWidget* parent);
 

@@ -31,10 +31,6 @@ TForm2::TForm2(QWidget* parent)
 }
 
 void TForm2::SpeedButton1Click() {
-    if (mode == u"add"_s)
-        DM->execute(kInsertWorkingGroup, {working_group_name->text(), description->text()});
-    else if (mode == u"edit"_s)
-        DM->execute(kUpdateWorkingGroup, {working_group_name->text(), description->text(), id_working_group->text()});
-    TDM::reopen(DM->Query1);
-    close();
+    saveRecord(kInsertWorkingGroup, kUpdateWorkingGroup, {working_group_name->text(), description->text()},
+               id_working_group->text(), DM->Query1);
 }

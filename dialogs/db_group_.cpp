@@ -34,11 +34,6 @@ TForm6::TForm6(QWidget* parent)
 void TForm6::SpeedButton1Click() {
     // Nothing is checked: an empty or repeated name is a name like any other. The group stays on
     // the machine it was opened for.
-    const QStringList values{machine_id, group_name->text(), description->text()};
-    if (mode == u"add"_s)
-        DM->execute(kInsertGroup, values);
-    else if (mode == u"edit"_s)
-        DM->execute(kUpdateGroup, values + QStringList{id_group->text()});
-    TDM::reopen(DM->Query9);
-    close();
+    saveRecord(kInsertGroup, kUpdateGroup, {machine_id, group_name->text(), description->text()}, id_group->text(),
+               DM->Query9);
 }

@@ -104,16 +104,11 @@ void TForm3::SpeedButton1Click() {
     if (cablingChanged && !CheckPort())
         return;
 
-    QStringList values{machine_name->text(),     ip_address->text(), net_mask->text(),     working_group_id,
-                       inventory_number->text(), model_name->text(), model->text(),        owner_->text(),
-                       division->text(),         room->text(),       id_utp_cable->text(), net_hub->currentText(),
-                       description->text()};
-    if (mode == u"add"_s)
-        DM->execute(kInsertMachine, values);
-    else if (mode == u"edit"_s)
-        DM->execute(kUpdateMachine, values << id_machine->text());
-    TDM::reopen(DM->Query2);
-    close();
+    saveRecord(kInsertMachine, kUpdateMachine,
+               {machine_name->text(), ip_address->text(), net_mask->text(), working_group_id, inventory_number->text(),
+                model_name->text(), model->text(), owner_->text(), division->text(), room->text(), id_utp_cable->text(),
+                net_hub->currentText(), description->text()},
+               id_machine->text(), DM->Query2);
 }
 
 void TForm3::SpeedButton3Click() {

@@ -1,6 +1,5 @@
 #include "db_net_hub__.h"
 
-#include "Database.h"
 #include "dat.h"
 
 using namespace Qt::StringLiterals;
@@ -50,10 +49,10 @@ void TForm4::SpeedButton1Click() {
         // Machines know their hub by name: the hub and its machines change together, or a
         // failure would leave machines cabled to a name no hub carries.
         const QString oldName = DM->Query3->fieldByName(u"net_hub_name"_s);
-        platform::Transaction rename(*DM->Database1);
-        DM->execute(kUpdateHub, {net_hub_name->text(), number_ports->text(), description->text(), id_net_hub->text()});
-        DM->execute(kRenameHubInMachines, {net_hub_name->text(), oldName});
-        rename.commit();
+        DM->executeTogether({
+            {kUpdateHub, {net_hub_name->text(), number_ports->text(), description->text(), id_net_hub->text()}},
+            {kRenameHubInMachines, {net_hub_name->text(), oldName}},
+        });
     }
     TDM::reopen(DM->Query3);
     close();

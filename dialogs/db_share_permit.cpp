@@ -48,15 +48,10 @@ bool TForm8::granted(const QString& flag) {
 }
 
 void TForm8::SpeedButton1Click() {
-    const QStringList values{share_id, group_id, flagOf(CheckBox1), flagOf(CheckBox2), flagOf(CheckBox3)};
-    if (mode == u"add"_s) {
-        // The right may have been granted since the dialog opened: refused without a word.
-        if (rightExists(share_id, group_id))
-            return;
-        DM->execute(kInsertRight, values);
-    } else {
-        DM->execute(kUpdateRight, values + QStringList{id_share_permit->text()});
-    }
-    TDM::reopen(DM->Query12);
-    close();
+    // The right may have been granted since the dialog opened: refused without a word.
+    if (mode == u"add"_s && rightExists(share_id, group_id))
+        return;
+    saveRecord(kInsertRight, kUpdateRight,
+               {share_id, group_id, flagOf(CheckBox1), flagOf(CheckBox2), flagOf(CheckBox3)}, id_share_permit->text(),
+               DM->Query12);
 }

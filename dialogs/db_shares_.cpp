@@ -36,12 +36,7 @@ const QString kUpdateShare =
 
 void TForm7::SpeedButton1Click() {
     // Only the address is trimmed: a name or description is kept exactly as typed.
-    const QStringList values{share_name->text(), machine_id, platform::trimControl(share_address->text()),
-                             description->text()};
-    if (mode == u"add"_s)
-        DM->execute(kInsertShare, values);
-    else
-        DM->execute(kUpdateShare, values + QStringList{id_share->text()});
-    TDM::reopen(DM->Query11);
-    close();
+    saveRecord(kInsertShare, kUpdateShare,
+               {share_name->text(), machine_id, platform::trimControl(share_address->text()), description->text()},
+               id_share->text(), DM->Query11);
 }

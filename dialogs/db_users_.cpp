@@ -66,13 +66,8 @@ void TForm5::SpeedButton1Click() {
         return;
     machine_id = DM->Q->fieldByName(u"id_machine"_s);
 
-    const QStringList values{user_name->text(), user_password->text(), machine_id, description->text()};
-    if (mode == u"add"_s)
-        DM->execute(kInsertUser, values);
-    else if (mode == u"edit"_s)
-        DM->execute(kUpdateUser, values + QStringList{id_user->text()});
-    TDM::reopen(DM->Query4);
-    close();
+    saveRecord(kInsertUser, kUpdateUser, {user_name->text(), user_password->text(), machine_id, description->text()},
+               id_user->text(), DM->Query4);
 }
 
 void TForm5::user_passwordMouseMove() {
