@@ -1,0 +1,253 @@
+#include "Commands.h"
+
+#include "DataSources.h"
+#include "Database.h"
+#include "Error.h"
+#include "InventoryTables.h"
+#include "Query.h"
+#include "TerminalLogin.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+#include <QTextStream>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace setup {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The data source and the user that the program opens, fixed in its data module.
+const QString kDataSource = u"pk"_s;
+const QString kUserName = u"root"_s;
+
+TerminalLogin::Source passwordSource(const CommonOptions& options) {
+    return options.passwordFromStandardInput ? TerminalLogin::Source::StandardInput : TerminalLogin::Source::Terminal;
+}
+
+QString whereItIs(const DataSourceEntry& entry) {
+    return (entry.user ? u"a user data source in %1"_s : u"a system data source in %1"_s).arg(entry.file);
+}
+
+void printAttributes(QTextStream& out, const Attributes& attributes) {
+    static const QRegularExpression secret(u"^(pwd|password)$"_s, QRegularExpression::CaseInsensitiveOption);
+    for (const auto& [key, value] : attributes)
+        out << "  " << key << '=' << (secret.match(key).hasMatch() ? u"(not shown)"_s : value) << '\n';
+}
+
+// Connects through the data source as the program does and reports its tables; true when all
+// of them are there with all their columns.
+bool reportTables(const QString& dataSource, const QList<TableDefinition>& schema, QTextStream& out) {
+    platform::Database database;
+    try {
+        database.open(dataSource, kUserName);
+    } catch (const platform::Error& e) {
+        out << "The data source " << dataSource << " does not connect: " << e.text().trimmed() << '\n';
+        return false;
+    }
+    out << "The data source " << dataSource << " connects (" << database.engineName() << ").\n";
+    const QList<TableState> tables = inspectTables(database, schema);
+    for (const QString& line : describeTables(tables))
+        out << line << '\n';
+    return allComplete(tables);
+}
+
+void reportCreated(const QStringList& tables, QTextStream& out) {
+    if (!tables.isEmpty())
+        out << "Created the tables " << tables.join(u", "_s) << ".\n";
+}
+
+void noteShadowedSystemSource(const std::optional<DataSourceEntry>& replaced, QTextStream& out) {
+    if (replaced && !replaced->user)
+        out << "For this account the new pk takes the place of the system one in " << replaced->file << ".\n";
+}
+
+QString defaultInventoryPath() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u"/orvella/inventory.sqlite"_s;
+}
+
+// Moves the file to a name that must not exist yet; false when it does.
+bool moveToNewName(const QString& from, const QString& to) {
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    if (renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno == EEXIST)
+        return false;
+    if (errno != EINVAL)
+        throw platform::Error(u"Cannot move %1 to %2: %3"_s.arg(from, to, QString::fromLocal8Bit(strerror(errno))));
+    // A file system without RENAME_NOREPLACE: a hard link fails the same way on an existing name.
+    if (link(source.constData(), target.constData()) != 0) {
+        if (errno == EEXIST)
+            return false;
+        throw platform::Error(u"Cannot move %1 to %2: %3"_s.arg(from, to, QString::fromLocal8Bit(strerror(errno))));
+    }
+    unlink(source.constData());
+    return true;
+}
+
+Attributes sqliteSource(const QString& driver, const QString& file) {
+    // NoCreat: a moved or deleted inventory makes the connect fail instead of starting an empty one.
+    return {{u"Driver"_s, driver}, {u"Database"_s, file}, {u"NoCreat"_s, u"1"_s}};
+}
+
+// The tables the inventory file lacks, made through the SQLite driver.
+QStringList completeInventory(const QString& driver, const QString& file, const QList<TableDefinition>& schema) {
+    ScratchDataSource scratch(sqliteSource(driver, file));
+    platform::Database database;
+    database.open(ScratchDataSource::name, kUserName);
+    return createMissingTables(database, schema);
+}
+
+// A new inventory, built aside in the same folder and moved in whole, so an interrupted run
+// leaves no half-made inventory. Readable by its owner only: it holds the accounts' passwords.
+// False when a file of that name appeared meanwhile; it is then left as it is.
+bool createInventory(const QString& driver, const QString& file, const QList<TableDefinition>& schema) {
+    const QString folder = QFileInfo(file).absolutePath();
+    if (!QFileInfo::exists(folder)) {
+        if (!QDir().mkpath(folder))
+            throw platform::Error(u"Cannot make the folder %1."_s.arg(folder));
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    QTemporaryFile partial(folder + u"/.inventory.XXXXXX"_s);
+    if (!partial.open())
+        throw platform::Error(u"Cannot make a file in %1: %2"_s.arg(folder, partial.errorString()));
+    partial.close();
+    // An empty file is an empty SQLite database.
+    completeInventory(driver, partial.fileName(), schema);
+    if (!moveToNewName(partial.fileName(), file))
+        return false;
+    partial.setAutoRemove(false);
+    return true;
+}
+
+void requirePlainName(const QString& name) {
+    static const QRegularExpression plain(u"^[A-Za-z_][A-Za-z0-9_]*$"_s);
+    if (!plain.match(name).hasMatch())
+        throw platform::Error(
+            u"The database name '%1' is not a plain name (letters, digits and _, not starting with a digit)."_s.arg(
+                name));
+}
+
+// On a connection to the server: the database, made when missing with the text rules the
+// schema relies on.
+void ensureServerDatabase(platform::Database& server, const QString& name, QTextStream& out) {
+    platform::Query query(server, u"setup"_s);
+    query.setSql(u"SELECT SCHEMA_NAME FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = :name"_s);
+    query.setParam(0, name);
+    query.open();
+    if (!query.isEmpty())
+        return;
+    query.close();
+    query.setSql(
+        u"CREATE DATABASE %1 CHARACTER SET utf8mb4 COLLATE utf8mb4_nopad_bin"_s.arg(server.quoteIdentifier(name)));
+    query.execSql();
+    out << "Created the database " << name << ".\n";
+}
+
+// Connects through a scratch data source; a refusal says what was tried and that nothing changed.
+void connectScratch(platform::Database& database, const QString& serverName) {
+    try {
+        database.open(ScratchDataSource::name, kUserName);
+    } catch (const platform::Error& e) {
+        throw platform::Error(u"Cannot connect to the MariaDB server %1 as %2; nothing changed.\n%3"_s.arg(
+            serverName, kUserName, e.text().trimmed()));
+    }
+}
+
+} // namespace
+
+int runInit(const InitOptions& options, QTextStream& out) {
+    TerminalLogin login(passwordSource(options));
+    login.setPasswordIgnored(true);
+    const std::optional<DataSourceEntry> existing = findDataSource(kDataSource);
+    if (existing && !options.replace) {
+        out << "The data source pk already exists, " << whereItIs(*existing) << "; nothing changed.\n";
+        return Success;
+    }
+    const QString driver = findDriver(u"libsqlite3odbc.so"_s, u"libsqliteodbc"_s, options.driver);
+    const QString file =
+        QFileInfo(options.database.isEmpty() ? defaultInventoryPath() : options.database).absoluteFilePath();
+    const QList<TableDefinition> schema = readSchemaScript(schemaScriptPath(u"sqlite"_s));
+
+    if (!QFileInfo::exists(file) && createInventory(driver, file, schema)) {
+        out << "Created the empty inventory " << file << ".\n";
+    } else {
+        out << "Keeping the existing inventory " << file << ".\n";
+        reportCreated(completeInventory(driver, file, schema), out);
+    }
+
+    writeUserDataSource(kDataSource, Attributes{{u"Description"_s, u"Orvella inventory"_s}} +
+                                         sqliteSource(driver, file) + Attributes{{u"StepAPI"_s, u"1"_s}});
+    out << "Registered the data source pk in " << userIniPath() << " for " << file << ".\n";
+    noteShadowedSystemSource(existing, out);
+    return reportTables(kDataSource, schema, out) ? Success : Failure;
+}
+
+int runMariaDb(const MariaDbOptions& options, QTextStream& out) {
+    TerminalLogin login(passwordSource(options));
+    requirePlainName(options.database);
+    const std::optional<DataSourceEntry> existing = findDataSource(kDataSource);
+    if (existing && !options.replace) {
+        out << "The data source pk already exists, " << whereItIs(*existing)
+            << "; nothing changed. Pass --replace to point it at the server.\n";
+        return Failure;
+    }
+    const QString driver = findDriver(u"libmaodbc.so"_s, u"odbc-mariadb"_s, options.driver);
+    const QList<TableDefinition> schema = readSchemaScript(schemaScriptPath(u"mariadb"_s));
+
+    Attributes server = {
+        {u"Driver"_s, driver}, {u"SERVER"_s, options.server}, {u"PORT"_s, QString::number(options.port)}};
+    if (!options.socket.isEmpty())
+        server.append({u"SOCKET"_s, options.socket});
+    const Attributes charset = {{u"CHARSET"_s, u"utf8mb4"_s}};
+    const QString serverName = options.socket.isEmpty() ? u"%1:%2"_s.arg(options.server).arg(options.port)
+                                                        : u"%1 (socket %2)"_s.arg(options.server, options.socket);
+    // The server is checked before anything is registered: a refused connect changes nothing.
+    // The database is then reached by a connection of its own (the driver mishandles a USE).
+    {
+        ScratchDataSource scratch(server + charset);
+        platform::Database database;
+        connectScratch(database, serverName);
+        ensureServerDatabase(database, options.database, out);
+    }
+    {
+        ScratchDataSource scratch(server + Attributes{{u"DATABASE"_s, options.database}} + charset);
+        platform::Database database;
+        connectScratch(database, serverName);
+        reportCreated(createMissingTables(database, schema), out);
+    }
+
+    writeUserDataSource(kDataSource, Attributes{{u"Description"_s, u"Orvella inventory on %1"_s.arg(serverName)}} +
+                                         server + Attributes{{u"DATABASE"_s, options.database}} + charset);
+    out << "Registered the data source pk in " << userIniPath() << " for the database " << options.database << " on "
+        << serverName << ".\n";
+    noteShadowedSystemSource(existing, out);
+    return reportTables(kDataSource, schema, out) ? Success : Failure;
+}
+
+int runCheck(const CommonOptions& options, QTextStream& out) {
+    TerminalLogin login(passwordSource(options));
+    const std::optional<DataSourceEntry> entry = findDataSource(kDataSource);
+    if (!entry) {
+        out << "There is no data source pk (looked in " << userIniPath() << " and " << systemIniPath()
+            << "). Make one with orvella-setup init or orvella-setup mariadb.\n";
+        return Failure;
+    }
+    out << "The data source pk is " << whereItIs(*entry) << ":\n";
+    printAttributes(out, entry->attributes);
+    const bool sqlite = usesSqliteDriver(entry->attributes);
+    login.setPasswordIgnored(sqlite);
+    const QList<TableDefinition> schema = readSchemaScript(schemaScriptPath(sqlite ? u"sqlite"_s : u"mariadb"_s));
+    return reportTables(kDataSource, schema, out) ? Success : Failure;
+}
+
+} // namespace setup

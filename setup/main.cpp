@@ -1,0 +1,122 @@
+// orvella-setup: sets up the ODBC data source pk that Orvella opens.
+//
+//   orvella-setup init [--database FILE] [--replace]
+//   orvella-setup mariadb --server HOST [--port N] [--socket PATH] [--database NAME] [--replace]
+//   orvella-setup check
+//
+// See orvella-setup(1).
+
+#include "Commands.h"
+#include "Error.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QTextStream>
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct CommandLine {
+    QCommandLineParser parser;
+    QCommandLineOption database{u"database"_s, u"init: the inventory file; mariadb: the database's name."_s,
+                                u"file|name"_s};
+    QCommandLineOption replace{u"replace"_s, u"Replace a data source pk that exists already."_s};
+    QCommandLineOption passwordStdin{u"password-stdin"_s,
+                                     u"Read the password of root from the first line of standard input."_s};
+    QCommandLineOption driver{u"driver"_s, u"The ODBC driver library, when not the one Debian installs."_s, u"path"_s};
+    QCommandLineOption server{u"server"_s, u"mariadb: the server's host name or address."_s, u"host"_s};
+    QCommandLineOption port{u"port"_s, u"mariadb: the server's TCP port (3306)."_s, u"number"_s};
+    QCommandLineOption socket{u"socket"_s, u"mariadb: the server's unix socket, for a server on this machine."_s,
+                              u"path"_s};
+
+    CommandLine() {
+        parser.setApplicationDescription(u"Sets up the ODBC data source pk that Orvella opens."_s);
+        parser.addPositionalArgument(u"command"_s, u"init, mariadb or check"_s);
+        parser.addHelpOption();
+        parser.addVersionOption();
+        parser.addOptions({database, replace, passwordStdin, driver, server, port, socket});
+    }
+};
+
+[[noreturn]] void usageError(const QString& text) {
+    std::fprintf(stderr, "orvella-setup: %s\nTry orvella-setup --help.\n", qPrintable(text));
+    std::exit(setup::UsageError);
+}
+
+void allowOnly(const CommandLine& line, const QString& command, const QList<const QCommandLineOption*>& allowed) {
+    for (const QString& name : line.parser.optionNames()) {
+        bool known = false;
+        for (const QCommandLineOption* option : allowed)
+            known = known || option->names().contains(name);
+        if (!known)
+            usageError(u"--%1 is no option of %2."_s.arg(name, command));
+    }
+}
+
+void readCommon(const CommandLine& line, setup::CommonOptions& options) {
+    options.replace = line.parser.isSet(line.replace);
+    options.passwordFromStandardInput = line.parser.isSet(line.passwordStdin);
+    options.driver = line.parser.value(line.driver);
+}
+
+int run(const CommandLine& line, const QString& command, QTextStream& out) {
+    const QList<const QCommandLineOption*> common = {&line.replace, &line.passwordStdin, &line.driver};
+    if (command == u"init"_s) {
+        allowOnly(line, command, common + QList<const QCommandLineOption*>{&line.database});
+        setup::InitOptions options;
+        readCommon(line, options);
+        options.database = line.parser.value(line.database);
+        return setup::runInit(options, out);
+    }
+    if (command == u"mariadb"_s) {
+        allowOnly(line, command,
+                  common + QList<const QCommandLineOption*>{&line.database, &line.server, &line.port, &line.socket});
+        setup::MariaDbOptions options;
+        readCommon(line, options);
+        if (!line.parser.isSet(line.server))
+            usageError(u"mariadb needs --server."_s);
+        options.server = line.parser.value(line.server);
+        if (line.parser.isSet(line.port)) {
+            bool ok = false;
+            options.port = line.parser.value(line.port).toInt(&ok);
+            if (!ok || options.port < 1 || options.port > 65535)
+                usageError(u"--port needs a port number from 1 to 65535."_s);
+        }
+        options.socket = line.parser.value(line.socket);
+        if (line.parser.isSet(line.database))
+            options.database = line.parser.value(line.database);
+        return setup::runMariaDb(options, out);
+    }
+    if (command == u"check"_s) {
+        allowOnly(line, command, {&line.passwordStdin});
+        setup::CommonOptions options;
+        readCommon(line, options);
+        return setup::runCheck(options, out);
+    }
+    usageError(u"unknown command '%1'."_s.arg(command));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    QCoreApplication::setApplicationName(u"orvella-setup"_s);
+    QCoreApplication::setApplicationVersion(QStringLiteral(ORVELLA_VERSION));
+
+    CommandLine line;
+    line.parser.process(application);
+    const QStringList arguments = line.parser.positionalArguments();
+    if (arguments.size() != 1)
+        usageError(u"name one command: init, mariadb or check."_s);
+
+    QTextStream out(stdout);
+    try {
+        return run(line, arguments.first(), out);
+    } catch (const platform::Error& e) {
+        out.flush();
+        std::fprintf(stderr, "orvella-setup: %s\n", qPrintable(e.text().trimmed()));
+        return setup::Failure;
+    }
+}
