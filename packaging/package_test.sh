@@ -185,7 +185,7 @@ install_test() {
     program_pid=$!
     # The login prompt: the SQLite driver takes any password.
     login_window=$(wait_for_window --class orvella)
-    xdotool windowfocus --sync "$login_window"
+    timeout 20 xdotool windowfocus --sync "$login_window" || fail "the login prompt did not take the keyboard focus"
     xdotool type --delay 20 "any"
     xdotool key Return
     program=$(wait_for_window --name '^Orvella v0\.1$')
