@@ -140,12 +140,23 @@ void Database::beginTransaction() {
 void Database::endTransaction(SQLSMALLINT completion) {
     m_inTransaction = false;
     const SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, handle(), completion);
-    if (!odbc::succeeded(rc) && odbc::reportsLostConnection(SQL_HANDLE_DBC, handle()))
-        m_lost = true;
-    const QString detail = odbc::succeeded(rc) ? QString() : odbc::diagnostics(SQL_HANDLE_DBC, handle());
-    SQLSetConnectAttr(handle(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), SQL_IS_UINTEGER);
-    if (!odbc::succeeded(rc))
+    if (!odbc::succeeded(rc)) {
+        const QString detail = odbc::diagnostics(SQL_HANDLE_DBC, handle());
+        const bool lost = odbc::reportsLostConnection(SQL_HANDLE_DBC, handle());
+        // A refused commit (a lock that another program holds) leaves the transaction open: it is
+        // rolled back, so that none of it takes effect later. When that fails too, or a rollback
+        // fails, the engine may have ended the transaction by itself (an I/O error rolls it back)
+        // while the driver still counts it as open, and would run the next one without one: the
+        // connection is not trusted again, and the next statement connects anew.
+        const bool undone =
+            completion == SQL_COMMIT && !lost && odbc::succeeded(SQLEndTran(SQL_HANDLE_DBC, handle(), SQL_ROLLBACK));
+        if (!undone)
+            m_lost = true;
+        SQLSetConnectAttr(handle(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON),
+                          SQL_IS_UINTEGER);
         throw Error(detail.isEmpty() ? u"Cannot end the transaction."_s : detail);
+    }
+    SQLSetConnectAttr(handle(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), SQL_IS_UINTEGER);
 }
 
 void Database::commit() {

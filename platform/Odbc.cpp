@@ -91,11 +91,15 @@ bool reportsLostConnection(SQLSMALLINT type, SQLHANDLE handle) {
     // MariaDB's client errors: server gone away, connection lost during a query, and the server's
     // own shutdown in progress, which it reports on the statements still running.
     static constexpr SQLINTEGER kLostConnectionErrors[] = {2006, 2013, 2055, 1053};
+    // SQLite's "attempt to write a readonly database": the driver opened the file read-only
+    // (it was then) and keeps it so; only a new connection writes once the file may be written.
+    static constexpr SQLINTEGER kSQLiteReadOnly = 8;
     bool lost = false;
-    forEachRecord(type, handle, [&](const char* state, SQLINTEGER native, const QString&) {
+    forEachRecord(type, handle, [&](const char* state, SQLINTEGER native, const QString& message) {
         lost = lost || std::strncmp(state, "08", 2) == 0 ||
                std::find(std::begin(kLostConnectionErrors), std::end(kLostConnectionErrors), native) !=
-                   std::end(kLostConnectionErrors);
+                   std::end(kLostConnectionErrors) ||
+               (native == kSQLiteReadOnly && message.startsWith(u"[SQLite]"_s));
     });
     return lost;
 }

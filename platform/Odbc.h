@@ -36,7 +36,8 @@ QString diagnostics(SQLSMALLINT type, SQLHANDLE handle);
 // True when one of the handle's diagnostic records carries the given SQLSTATE class ("08").
 bool hasStateClass(SQLSMALLINT type, SQLHANDLE handle, const char* stateClass);
 // True when the diagnostics say the connection itself is gone (a communication failure, the
-// server closed it or went away), rather than that one statement was refused.
+// server closed it or went away) or can never write again (an SQLite file it opened read-only),
+// rather than that one statement was refused: only a new connection goes on.
 bool reportsLostConnection(SQLSMALLINT type, SQLHANDLE handle);
 
 // Throws Error(context + diagnostics) unless rc is SQL_SUCCESS or SQL_SUCCESS_WITH_INFO.

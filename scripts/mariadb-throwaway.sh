@@ -3,6 +3,8 @@
 # loopback port, a root password, nothing shared with a system server.
 #
 #   mariadb-throwaway.sh start DIR PORT PASSWORD   -> prints the server's pid when it is ready
+#   mariadb-throwaway.sh restart DIR               -> the same server again (after a stop or a
+#                                                     kill), same data, port and password; its pid
 #   mariadb-throwaway.sh stop DIR
 #
 # PORT "auto" takes a free loopback port. Either way the port ends up in DIR/port, the socket is
@@ -85,6 +87,17 @@ start() {
     return 1
 }
 
+restart() {
+    local dir=$1 pid
+    if pid=$(launch "$dir" "$(cat "$dir/port")"); then
+        echo "$pid"
+        return 0
+    fi
+    echo "mariadb-throwaway: the server did not start again; from $dir/error.log:" >&2
+    tail -n 20 "$dir/error.log" >&2 || true
+    return 1
+}
+
 stop() {
     local dir=$1 pid
     [ -f "$dir/server.pid" ] || return 0
@@ -106,12 +119,16 @@ start)
     shift
     start "$@"
     ;;
+restart)
+    shift
+    restart "$@"
+    ;;
 stop)
     shift
     stop "$@"
     ;;
 *)
-    echo "usage: $0 start DIR PORT|auto PASSWORD | stop DIR" >&2
+    echo "usage: $0 start DIR PORT|auto PASSWORD | restart DIR | stop DIR" >&2
     exit 2
     ;;
 esac
