@@ -238,8 +238,9 @@ void SetupTest::initMakesTheInventoryAndItsDataSource() {
     VERIFY_SAYS(run, u"All 12 tables are there with all their columns."_s);
 
     const QString ini = readFile(account.odbcIni());
-    QCOMPARE(ini, u"[pk]\nDescription=Orvella inventory\nDriver=%1\nDatabase=%2\nNoCreat=1\nStepAPI=1\n"_s.arg(
-                      QStringLiteral(ORVELLA_SQLITE_DRIVER), account.inventory()));
+    QCOMPARE(ini,
+             u"[pk]\nDescription=Orvella inventory\nDriver=%1\nDatabase=%2\nNoCreat=1\nStepAPI=1\nTimeout=2000\n"_s.arg(
+                 QStringLiteral(ORVELLA_SQLITE_DRIVER), account.inventory()));
     // The inventory holds the accounts' passwords: its owner's alone. Nothing half-made is left.
     const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
                                             QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
@@ -285,7 +286,7 @@ void SetupTest::initReplacesOnlyItsOwnSection() {
     const Run run = runSetup({u"init"_s, u"--replace"_s}, account.environment());
     VERIFY_RUN(run, 0);
     const QString section =
-        u"[pk]\nDescription=Orvella inventory\nDriver=%1\nDatabase=%2\nNoCreat=1\nStepAPI=1\n"_s.arg(
+        u"[pk]\nDescription=Orvella inventory\nDriver=%1\nDatabase=%2\nNoCreat=1\nStepAPI=1\nTimeout=2000\n"_s.arg(
             QStringLiteral(ORVELLA_SQLITE_DRIVER), account.inventory());
     QCOMPARE(readFile(account.odbcIni()), head + section + tail);
     startProgramAs(account);
