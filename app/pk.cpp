@@ -23,10 +23,12 @@ QLabel* label(QWidget* page, const QString& name, const QString& caption, int le
 }
 
 // A label whose text the data module writes as the selection moves. It keeps the room up to
-// `right` for it, so that a longer name is never cut to the width of the one it replaced.
+// `right` for it, so that a longer name is never cut to the width of the one it replaced. The
+// text shows as stored: a name that looks like markup is not formatted.
 QLabel* valueLabel(QWidget* page, const QString& name, int left, int top, int right, bool bold = true) {
     auto* label = new QLabel(page);
     label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
     QFont font = label->font();
     font.setBold(bold);
     label->setFont(font);

@@ -18,18 +18,24 @@ QString windowTitle() {
     return QApplication::applicationName();
 }
 
+// A box with one OK button that shows the text as it is: the texts carry stored values, and a
+// value that looks like markup is not formatted.
+void showBox(QMessageBox::Icon icon, const QString& text) {
+    QMessageBox box(icon, windowTitle(), text, QMessageBox::Ok, QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
 } // namespace
 
 Interaction::~Interaction() = default;
 
 void Interaction::message(const QString& text) {
-    QMessageBox box(QMessageBox::NoIcon, windowTitle(), text, QMessageBox::Ok, QApplication::activeWindow());
-    box.exec();
+    showBox(QMessageBox::NoIcon, text);
 }
 
 void Interaction::error(const QString& text) {
-    QMessageBox box(QMessageBox::Critical, windowTitle(), text, QMessageBox::Ok, QApplication::activeWindow());
-    box.exec();
+    showBox(QMessageBox::Critical, text);
 }
 
 std::optional<QString> Interaction::askPassword(const QString& dataSource, const QString& userName) {
