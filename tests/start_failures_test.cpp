@@ -1,0 +1,101 @@
+// Starts that fail: the password wrong, the server down, the SQLite file gone, a table missing
+// (the data source unknown: tests/start_failures.sh, on the real executable). Each shows one clear error and ends the
+// start before the main window is shown, which makes the program exit with a non-zero status (main returns 1).
+
+#include "Error.h"
+#include "ProgramFixture.h"
+#include "dat.h"
+#include "pk.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QTest>
+#include <odbcinst.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Changes one entry of the data source "pk" in the fixture's odbc.ini through the installer API,
+// which also drops what unixODBC kept of the file.
+void changeDataSource(const char* key, const QString& value) {
+    const QByteArray bytes = value.toUtf8();
+    SQLSetConfigMode(ODBC_USER_DSN);
+    const bool written = SQLWritePrivateProfileString("pk", key, bytes.constData(), "odbc.ini");
+    SQLSetConfigMode(ODBC_BOTH_DSN);
+    if (!written)
+        throw platform::Error(u"cannot change the data source pk"_s);
+}
+
+enum class Fault { WrongPassword, ServerDown, FileGone, TableMissing };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Fault)
+
+class StartFailuresTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { m_fixture = std::make_unique<test::ProgramFixture>(); }
+    void cleanup() { m_fixture.reset(); }
+
+    void endsBeforeTheWindow_data();
+    void endsBeforeTheWindow();
+
+private:
+    std::unique_ptr<test::ProgramFixture> m_fixture;
+};
+
+void StartFailuresTest::endsBeforeTheWindow_data() {
+    QTest::addColumn<Fault>("fault");
+    QTest::addColumn<bool>("serverOnly");
+    QTest::addColumn<QString>("errorPart");
+    QTest::newRow("wrong password") << Fault::WrongPassword << true << u"Access denied"_s;
+    QTest::newRow("server down") << Fault::ServerDown << true << u"Can't connect"_s;
+    QTest::newRow("SQLite file gone")
+        << Fault::FileGone << false
+        << u"Не удалось подключиться к базе данных «pk»:\n[unixODBC][SQLite]connect failed"_s;
+    QTest::newRow("a table missing") << Fault::TableMissing << false << u"db_net_hub"_s;
+}
+
+void StartFailuresTest::endsBeforeTheWindow() {
+    QFETCH(Fault, fault);
+    QFETCH(bool, serverOnly);
+    QFETCH(QString, errorPart);
+    const bool server = m_fixture->db().engine() == test::Engine::MariaDB;
+    if (serverOnly && !server)
+        QSKIP("the SQLite driver ignores the password and has no server");
+    if (fault == Fault::FileGone && server)
+        QSKIP("a server has no database file");
+
+    QTemporaryDir nowhere;
+    switch (fault) {
+    case Fault::WrongPassword:
+        m_fixture->ui().answerPassword(test::testPassword() + u"-wrong"_s);
+        break;
+    case Fault::ServerDown:
+        changeDataSource("SERVER", u"localhost"_s);
+        changeDataSource("SOCKET", nowhere.filePath(u"mysqld.sock"_s));
+        break;
+    case Fault::FileGone:
+        changeDataSource("Database", nowhere.filePath(u"inventory.sqlite"_s));
+        break;
+    case Fault::TableMissing:
+        m_fixture->db().exec(u"DROP TABLE db_net_hub"_s);
+        break;
+    }
+
+    QVERIFY(!m_fixture->start());
+    const QStringList errors = m_fixture->ui().errors();
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors.first().contains(errorPart), qPrintable(errors.first()));
+    // Nothing of the program is shown, and the data module is gone again.
+    for (QWidget* window : QApplication::topLevelWidgets())
+        QVERIFY2(!window->isVisible(), qPrintable(window->objectName()));
+    QVERIFY(!DM);
+    QVERIFY(m_fixture->ui().modalForms().isEmpty());
+    QVERIFY(m_fixture->ui().messages().isEmpty());
+}
+
+QTEST_MAIN(StartFailuresTest)
+#include "start_failures_test.moc"
