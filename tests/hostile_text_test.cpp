@@ -23,6 +23,7 @@
 #include <QTest>
 #include <QTextDocument>
 #include <QTimer>
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 
@@ -75,6 +76,27 @@ QString trimmed(const QString& text) {
     return text.mid(first, last - first);
 }
 
+// The hostile texts, each for the single-line boxes and for the description boxes.
+void addHostileTexts() {
+    QTest::addColumn<QString>("text");        // into every single-line box
+    QTest::addColumn<QString>("description"); // into every description box
+
+    const QList<std::pair<const char*, QString>> texts = {
+        {"quotes and SQL", u"'; DROP TABLE db_users; -- \" ` ');--"_s},
+        {"escapes and wildcards", u"\\ \\\\ % _ %1 \\%"_s},
+        {"placeholders inside", u":name ? :p1 ?? ::id :"_s},
+        {"Cyrillic", u"Бухгалтерия №5, каб. «12» — Ёлкин"_s},
+        {"four-byte UTF-8", u"😀 𝄞 𠜎 👨‍👩‍👧 🇷🇺"_s},
+        {"separators and tabs", u"a\n\r\n\rb\tc\r\n"_s},
+        {"markup", u"<b>жирный</b> &amp; &lt;i&gt;"_s},
+        {"empty", QString()},
+        {"blanks only", u"   "_s},
+    };
+    for (const auto& [name, text] : texts)
+        QTest::newRow(name) << text << text;
+    QTest::newRow("a mebibyte of description") << u"мегабайт"_s << mebibyteDescription();
+}
+
 } // namespace
 
 class HostileTextTest : public QObject {
@@ -85,6 +107,8 @@ private slots:
 
     void everyBoxKeepsItsText_data();
     void everyBoxKeepsItsText();
+    void inPlaceEditsKeepTheText_data() { addHostileTexts(); }
+    void inPlaceEditsKeepTheText();
     void realBoxesShowTheTextAsWritten();
 
 private:
@@ -109,23 +133,7 @@ void HostileTextTest::addThrough(platform::SpeedButton* add, EditorForm* editor,
 }
 
 void HostileTextTest::everyBoxKeepsItsText_data() {
-    QTest::addColumn<QString>("text");        // into every single-line box
-    QTest::addColumn<QString>("description"); // into every description box
-
-    const QList<std::pair<const char*, QString>> texts = {
-        {"quotes and SQL", u"'; DROP TABLE db_users; -- \" ` ');--"_s},
-        {"escapes and wildcards", u"\\ \\\\ % _ %1 \\%"_s},
-        {"placeholders inside", u":name ? :p1 ?? ::id :"_s},
-        {"Cyrillic", u"Бухгалтерия №5, каб. «12» — Ёлкин"_s},
-        {"four-byte UTF-8", u"😀 𝄞 𠜎 👨‍👩‍👧 🇷🇺"_s},
-        {"separators and tabs", u"a\n\r\n\rb\tc\r\n"_s},
-        {"markup", u"<b>жирный</b> &amp; &lt;i&gt;"_s},
-        {"empty", QString()},
-        {"blanks only", u"   "_s},
-    };
-    for (const auto& [name, text] : texts)
-        QTest::newRow(name) << text << text;
-    QTest::newRow("a mebibyte of description") << u"мегабайт"_s << mebibyteDescription();
+    addHostileTexts();
 }
 
 void HostileTextTest::everyBoxKeepsItsText() {
@@ -294,6 +302,49 @@ void HostileTextTest::everyBoxKeepsItsText() {
           u"1.Группа  "_s + t + u" :   Полный доступ ,\r\n"_s})
         QVERIFY2(report.contains(line), qPrintable(line.left(200)));
     QVERIFY(f().ui().errors().isEmpty());
+}
+
+// The cells of the live lists, edited in place: the layer's own update by the row's key.
+void HostileTextTest::inPlaceEditsKeepTheText() {
+    QFETCH(QString, text);
+    auto& f = *m_fixture;
+    const QString group = f.insert(u"db_working_group"_s, {u"working_group_name"_s}, {u"старое"_s});
+    f.insert(u"db_net_hub"_s, {u"net_hub_name"_s, u"number_ports"_s}, {u"hub"_s, u"8"_s});
+    const QString machine = f.insert(u"db_machine"_s, {u"machine_name"_s, u"id_working_group"_s, u"net_hub"_s},
+                                     {u"старое"_s, group, u"hub"_s});
+    f.insert(u"db_users"_s, {u"user_name"_s, u"id_machine"_s}, {u"старое"_s, machine});
+    f.insert(u"db_group"_s, {u"group_name"_s, u"id_machine"_s}, {u"старое"_s, machine});
+    f.insert(u"db_shares"_s, {u"share_name"_s, u"id_machine"_s}, {u"старое"_s, machine});
+    QVERIFY(f.start());
+
+    // The machine first: a renamed hub takes the machine list to that name's machines.
+    const std::tuple<platform::DBGrid*, QString, QString> cells[] = {
+        {Form1->DBGrid2, u"machine_name"_s, u"db_machine"_s},
+        {Form1->DBGrid4, u"user_name"_s, u"db_users"_s},
+        {Form1->DBGrid10, u"group_name"_s, u"db_group"_s},
+        {Form1->DBGrid13, u"share_name"_s, u"db_shares"_s},
+        {Form1->DBGrid1, u"working_group_name"_s, u"db_working_group"_s},
+        {Form1->DBGrid3, u"net_hub_name"_s, u"db_net_hub"_s},
+    };
+    for (const auto& [grid, field, table] : cells) {
+        f.clickRow(grid, 0);
+        platform::QueryTableModel* model = grid->tableModel();
+        int shown = 0;
+        while (shown < model->columnCount() &&
+               model->query()->columnName(model->queryColumn(shown)).compare(field, Qt::CaseInsensitive) != 0)
+            ++shown;
+        const QModelIndex cell = model->index(0, shown);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
+        QTest::keyClick(grid, Qt::Key_F2);
+        auto* editor = grid->viewport()->findChild<QLineEdit*>();
+        QVERIFY2(editor, qPrintable(field));
+        enter(editor, text);
+        // The view hands the text on once the editor has closed, from the event loop.
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_COMPARE(test::ProgramFixture::column(grid, field), QStringList{text});
+        QVERIFY2(f.ui().errors().isEmpty(), qPrintable(f.ui().errors().join(u'\n')));
+        QCOMPARE(f.db().rows(u"SELECT %1 FROM %2"_s.arg(field, table)), QList<QStringList>{{text}});
+    }
 }
 
 // The program's own message and error boxes, which the tests' stand-in replaces elsewhere, show
