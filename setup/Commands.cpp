@@ -186,11 +186,12 @@ int runInit(const InitOptions& options, QTextStream& out) {
     }
 
     // StepAPI: rows are read as the lists need them. Timeout: a lock that another program holds
-    // on the file is waited for two seconds, then refused with an error; the driver alone waits
-    // minutes, and the window would freeze as long.
+    // on the file is waited for a second (the driver waits twice per statement, so an operation
+    // stops after about two), then refused with an error; the driver alone waits minutes, and the
+    // window would freeze as long.
     writeUserDataSource(kDataSource, Attributes{{u"Description"_s, u"Orvella inventory"_s}} +
                                          sqliteSource(driver, file) +
-                                         Attributes{{u"StepAPI"_s, u"1"_s}, {u"Timeout"_s, u"2000"_s}});
+                                         Attributes{{u"StepAPI"_s, u"1"_s}, {u"Timeout"_s, u"1000"_s}});
     out << "Registered the data source pk in " << userIniPath() << " for " << file << ".\n";
     noteShadowedSystemSource(existing, out);
     return reportTables(kDataSource, schema, out) ? Success : Failure;

@@ -239,7 +239,7 @@ void SetupTest::initMakesTheInventoryAndItsDataSource() {
 
     const QString ini = readFile(account.odbcIni());
     QCOMPARE(ini,
-             u"[pk]\nDescription=Orvella inventory\nDriver=%1\nDatabase=%2\nNoCreat=1\nStepAPI=1\nTimeout=2000\n"_s.arg(
+             u"[pk]\nDescription=Orvella inventory\nDriver=%1\nDatabase=%2\nNoCreat=1\nStepAPI=1\nTimeout=1000\n"_s.arg(
                  QStringLiteral(ORVELLA_SQLITE_DRIVER), account.inventory()));
     // The inventory holds the accounts' passwords: its owner's alone. Nothing half-made is left.
     const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
@@ -286,7 +286,7 @@ void SetupTest::initReplacesOnlyItsOwnSection() {
     const Run run = runSetup({u"init"_s, u"--replace"_s}, account.environment());
     VERIFY_RUN(run, 0);
     const QString section =
-        u"[pk]\nDescription=Orvella inventory\nDriver=%1\nDatabase=%2\nNoCreat=1\nStepAPI=1\nTimeout=2000\n"_s.arg(
+        u"[pk]\nDescription=Orvella inventory\nDriver=%1\nDatabase=%2\nNoCreat=1\nStepAPI=1\nTimeout=1000\n"_s.arg(
             QStringLiteral(ORVELLA_SQLITE_DRIVER), account.inventory());
     QCOMPARE(readFile(account.odbcIni()), head + section + tail);
     startProgramAs(account);

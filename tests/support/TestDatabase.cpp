@@ -165,14 +165,14 @@ void TestDatabase::setUp() {
         m_databaseName = m_folder.filePath(u"inventory.sqlite"_s);
         // "pk" as the first-run set-up registers it: rows read one by one as they are fetched
         // (StepAPI), not all at once when a query opens; a lock held by another program waited
-        // for two seconds at most (Timeout), not the driver's own minutes.
+        // for a second (Timeout), not the driver's own minutes.
         const QList<std::pair<QString, QString>> file = {
             {u"Driver"_s, QStringLiteral(ORVELLA_SQLITE_ODBC_DRIVER)},
             {u"Database"_s, m_databaseName},
         };
         dataSources += section(dataSourceName, file + QList<std::pair<QString, QString>>{{u"NoCreat"_s, u"1"_s},
                                                                                          {u"StepAPI"_s, u"1"_s},
-                                                                                         {u"Timeout"_s, u"2000"_s}});
+                                                                                         {u"Timeout"_s, u"1000"_s}});
         // The fixture's own creates the file. It never waits long for a lock: the one who holds
         // it is this same thread (a list the code under test has open and not read to its end),
         // so waiting would only delay the error.
