@@ -272,7 +272,8 @@ bool FaultsTest::renameWorkingGroup(const QString& name) {
     const bool failed = f().ui().errors().size() > errors;
     // A failed save keeps the dialog open with what was typed; a save that went through closes it.
     if (shownAfterSave != failed)
-        throw platform::Error(u"the working-group editor stayed open: %1"_s.arg(shownAfterSave));
+        throw platform::Error(u"after a save that %1 the working-group editor was %2"_s.arg(
+            failed ? u"failed"_s : u"went through"_s, shownAfterSave ? u"still open"_s : u"closed"_s));
     return failed;
 }
 
