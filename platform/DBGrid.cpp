@@ -19,15 +19,15 @@ void QueryTableModel::setQuery(Query* query) {
     m_query = query;
     if (m_query) {
         m_connections = {
-            connect(m_query, &Query::aboutToReset, this, [this]() { beginResetModel(); }),
-            connect(m_query, &Query::reset, this,
-                    [this]() {
-                        resolveColumns();
-                        endResetModel();
-                    }),
+            connect(m_query, &Query::aboutToReset, this, &QueryTableModel::dropRows),
+            connect(m_query, &Query::reset, this, &QueryTableModel::takeRows),
             connect(m_query, &Query::aboutToAppend, this,
                     [this](int first, int last) { beginInsertRows({}, first, last); }),
-            connect(m_query, &Query::appended, this, [this]() { endInsertRows(); }),
+            connect(m_query, &Query::appended, this,
+                    [this]() {
+                        m_rowCount = m_query->fetchedCount();
+                        endInsertRows();
+                    }),
             connect(m_query, &Query::cellChanged, this,
                     [this](int row, int column) {
                         for (int shown = 0; shown < m_queryColumns.size(); ++shown) {
@@ -39,13 +39,47 @@ void QueryTableModel::setQuery(Query* query) {
         };
     }
     resolveColumns();
+    m_rowCount = queryRows();
     endResetModel();
+}
+
+int QueryTableModel::queryRows() const {
+    return m_query && m_query->active() ? m_query->fetchedCount() : 0;
+}
+
+void QueryTableModel::dropRows() {
+    // While the query still holds them, so that views may look at what goes.
+    if (m_rowCount == 0)
+        return;
+    beginRemoveRows({}, 0, m_rowCount - 1);
+    m_rowCount = 0;
+    endRemoveRows();
+}
+
+void QueryTableModel::takeRows() {
+    const QList<GridColumn> shownBefore = m_shown;
+    resolveColumns();
+    const int rows = queryRows();
+    const bool sameColumns =
+        std::equal(shownBefore.begin(), shownBefore.end(), m_shown.begin(), m_shown.end(),
+                   [](const GridColumn& a, const GridColumn& b) { return a.field == b.field && a.title == b.title; });
+    if (!sameColumns) {
+        beginResetModel();
+        m_rowCount = rows;
+        endResetModel();
+    } else if (rows > 0) {
+        // The same columns with other rows: the views keep their columns as they are.
+        beginInsertRows({}, 0, rows - 1);
+        m_rowCount = rows;
+        endInsertRows();
+    }
 }
 
 void QueryTableModel::setColumns(const QList<GridColumn>& columns) {
     beginResetModel();
     m_listed = columns;
     resolveColumns();
+    m_rowCount = queryRows();
     endResetModel();
 }
 
@@ -67,9 +101,7 @@ int QueryTableModel::queryColumn(int column) const {
 }
 
 int QueryTableModel::rowCount(const QModelIndex& parent) const {
-    if (parent.isValid() || !m_query || !m_query->active())
-        return 0;
-    return m_query->fetchedCount();
+    return parent.isValid() ? 0 : m_rowCount;
 }
 
 int QueryTableModel::columnCount(const QModelIndex& parent) const {
@@ -77,7 +109,7 @@ int QueryTableModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant QueryTableModel::data(const QModelIndex& index, int role) const {
-    if (!m_query || !index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+    if (!m_query || !index.isValid() || index.row() >= m_rowCount || (role != Qt::DisplayRole && role != Qt::EditRole))
         return {};
     const int column = queryColumn(index.column());
     return column < 0 ? QString() : m_query->value(index.row(), column);
@@ -120,7 +152,7 @@ bool QueryTableModel::canFetchMore(const QModelIndex& parent) const {
 void QueryTableModel::fetchMore(const QModelIndex& parent) {
     if (parent.isValid() || !m_query)
         return;
-    guarded([this]() { m_query->fetchMore(64); });
+    guarded([this]() { m_query->fetchMore(Query::kFetchBatch); });
 }
 
 DBGrid::DBGrid(QWidget* parent)

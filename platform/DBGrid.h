@@ -43,8 +43,15 @@ public:
 
 private:
     void resolveColumns();
+    int queryRows() const;
+    // A result ends: its rows leave the views. A new one begins: when it shows the same
+    // columns, its rows are inserted and the views keep their columns; otherwise they reset.
+    void dropRows();
+    void takeRows();
 
     QPointer<Query> m_query;
+    // The rows the views know of; follows the query at each of its signals.
+    int m_rowCount = 0;
     QList<GridColumn> m_listed;
     QList<GridColumn> m_shown;
     QList<int> m_queryColumns;

@@ -7,6 +7,7 @@
 #include "Text.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace platform {
 
@@ -18,10 +19,23 @@ namespace {
 // long, and a buffer of that size for every cell would cost far more than the data.
 constexpr SQLLEN kPieceSize = 4096;
 
-// Rows read per request of a grid that scrolls on.
-constexpr int kFetchBatch = 64;
+// The window of a result's first execution: the first row and a grid's first batch fit, so that
+// a list that is opened and shown runs once. Each further run widens it this many times.
+constexpr SQLULEN kFirstWindow = 48;
+static_assert(kFirstWindow > SQLULEN(Query::kFetchBatch));
+constexpr SQLULEN kWindowGrowth = 8;
+
+// Prepared statements a query keeps besides its current one: more than the statements a query
+// goes through in one operation (the machine report runs nine on one query).
+constexpr size_t kKeptStatements = 16;
+
+QueryObserver* g_observer = nullptr;
 
 } // namespace
+
+void Query::setObserver(QueryObserver* observer) {
+    g_observer = observer;
+}
 
 BoundText::BoundText(const QString& text)
     : bytes(text.toUtf8())
@@ -82,10 +96,18 @@ void Query::addSql(const QString& line) {
 
 void Query::setSql(const QString& statement) {
     close();
+    m_updateTable.reset();
+    m_editableColumns.clear();
     m_lines = statement.isEmpty() ? QStringList() : QStringList{statement};
-    const ParsedStatement parsed = parsePlaceholders(statement);
-    m_driverText = parsed.text;
-    m_paramNames = parsed.names;
+    // A list rebound again and again goes back to the same few texts.
+    auto parsed = m_parsedTexts.constFind(statement);
+    if (parsed == m_parsedTexts.constEnd()) {
+        if (m_parsedTexts.size() >= qsizetype(kKeptStatements))
+            m_parsedTexts.clear();
+        parsed = m_parsedTexts.insert(statement, parsePlaceholders(statement));
+    }
+    m_driverText = parsed->text;
+    m_paramNames = parsed->names;
     m_paramValues = QStringList();
     for (qsizetype i = 0; i < m_paramNames.size(); ++i)
         m_paramValues.append(QString());
@@ -117,41 +139,111 @@ void Query::fail(const QString& what) const {
     throw Error(objectName().isEmpty() ? what : objectName() + u": "_s + what);
 }
 
-void Query::prepare() {
+void Query::prepare(SQLULEN window) {
     if (!m_database || !m_database->connected())
         throw Error(u"Нет подключения к базе данных."_s);
     m_database->ensureLive();
-    if (!m_statement) {
-        m_statement = odbc::Handle(SQL_HANDLE_STMT, m_database->handle());
-        m_preparedText.clear();
-    }
-    SQLFreeStmt(m_statement.get(), SQL_CLOSE);
-    SQLFreeStmt(m_statement.get(), SQL_RESET_PARAMS);
     if (m_driverText.trimmed().isEmpty())
         fail(u"the statement is empty"_s);
-    if (m_preparedText != m_driverText || m_preparedText.isEmpty()) {
-        m_preparedText.clear();
-        QByteArray text = m_driverText.toUtf8();
-        m_database->check(
-            SQLPrepareA(m_statement.get(), reinterpret_cast<SQLCHAR*>(text.data()), SQLINTEGER(text.size())),
-            m_statement, QString());
-        m_preparedText = m_driverText;
+    if (m_statement) {
+        SQLFreeStmt(m_statement.get(), SQL_CLOSE);
+        SQLFreeStmt(m_statement.get(), SQL_RESET_PARAMS);
+        if (m_preparedText == m_driverText && m_preparedWindow == window && !m_preparedText.isEmpty())
+            return;
     }
+    keepCurrentStatement();
+    const auto kept = std::find_if(m_kept.begin(), m_kept.end(), [&](const PreparedStatement& statement) {
+        return statement.text == m_driverText && statement.window == window;
+    });
+    if (kept != m_kept.end()) {
+        m_statement = std::move(kept->handle);
+        m_preparedText = kept->text;
+        m_preparedWindow = kept->window;
+        m_windowApplied = kept->windowApplied;
+        m_kept.erase(kept);
+        return;
+    }
+    m_statement = odbc::Handle(SQL_HANDLE_STMT, m_database->handle());
+    m_preparedWindow = window;
+    // The window is part of what the driver prepares (MariaDB's adds it to the statement as a
+    // LIMIT), so it is set first. A driver without such a limit reads all rows.
+    m_windowApplied = window > 0 && SQLSetStmtAttr(m_statement.get(), SQL_ATTR_MAX_ROWS,
+                                                   reinterpret_cast<SQLPOINTER>(window), 0) == SQL_SUCCESS;
+    QByteArray text = m_driverText.toUtf8();
+    m_database->check(SQLPrepareA(m_statement.get(), reinterpret_cast<SQLCHAR*>(text.data()), SQLINTEGER(text.size())),
+                      m_statement, QString());
+    m_preparedText = m_driverText;
+}
+
+void Query::keepCurrentStatement() {
+    if (m_statement && !m_preparedText.isEmpty() && !m_statementCut) {
+        if (m_kept.size() >= kKeptStatements)
+            m_kept.erase(m_kept.begin());
+        m_kept.push_back({std::move(m_statement), m_preparedText, m_preparedWindow, m_windowApplied});
+    }
+    m_statement.reset();
+    m_preparedText.clear();
+    m_statementCut = false;
+}
+
+bool Query::driverContinuesCutResults() {
+    // The SQLite driver leaves a statement that its row limit cut short where it stopped, in
+    // the middle of its read (the file stays locked for others); run again, it goes on from
+    // there with the rows of the earlier parameters. Such a statement is let go, not kept.
+    if (!m_driverContinuesCut)
+        m_driverContinuesCut = m_database->engineName() == u"SQLite"_s;
+    return *m_driverContinuesCut;
+}
+
+void Query::noteWhereTheResultStopped() {
+    if (!m_statement || !m_windowApplied || m_resultEnded || !driverContinuesCutResults())
+        return;
+    // Passes over the rest of the window, which the driver holds already: a result that ends
+    // within it has been finished by the driver; one that fills its window has been cut.
+    while (SQLULEN(m_executionRows) < m_preparedWindow) {
+        const SQLRETURN rc = SQLFetch(m_statement.get());
+        if (rc == SQL_NO_DATA)
+            return;
+        if (!odbc::succeeded(rc))
+            break;
+        ++m_executionRows;
+    }
+    m_statementCut = true;
+}
+
+void Query::forgetStatements() {
+    m_statement.reset();
+    m_preparedText.clear();
+    m_statementCut = false;
+    m_kept.clear();
 }
 
 void Query::bindParameters() {
     m_bound.clear();
     m_bound.reserve(size_t(paramCount())); // bound by address: no reallocation after this
-    for (int i = 0; i < paramCount(); ++i) {
+    for (int i = 0; i < paramCount(); ++i)
         m_bound.emplace_back(m_paramValues.at(i));
-        bindText(*m_database, m_statement, i, m_bound.back());
-    }
+    for (size_t i = 0; i < m_bound.size(); ++i)
+        bindText(*m_database, m_statement, int(i), m_bound[i]);
 }
 
 void Query::execute(bool expectResult) {
-    prepare();
-    bindParameters();
+    run(expectResult, expectResult ? kFirstWindow : 0, false);
+}
+
+void Query::run(bool expectResult, SQLULEN window, bool again) {
+    prepare(window);
+    if (again) {
+        for (size_t i = 0; i < m_bound.size(); ++i)
+            bindText(*m_database, m_statement, int(i), m_bound[i]);
+    } else {
+        bindParameters();
+    }
+    m_executionRows = 0;
+    m_resultEnded = false;
     const SQLRETURN rc = SQLExecute(m_statement.get());
+    if (g_observer && (rc == SQL_NO_DATA || odbc::succeeded(rc)))
+        g_observer->executed(*this);
     if (rc == SQL_NO_DATA && !expectResult)
         return; // an UPDATE or DELETE that matched no row
     m_database->check(rc, m_statement, QString());
@@ -164,6 +256,23 @@ void Query::execute(bool expectResult) {
     }
 }
 
+bool Query::readBeyondWindow() {
+    const qsizetype passed = m_executionRows;
+    m_statementCut = driverContinuesCutResults();
+    const SQLULEN window = m_readingAll ? 0 : m_preparedWindow * kWindowGrowth;
+    run(true, window, true);
+    for (qsizetype row = 0; row < passed; ++row) {
+        const SQLRETURN rc = SQLFetch(m_statement.get());
+        if (rc == SQL_NO_DATA)
+            return false;
+        m_database->check(rc, m_statement, QString());
+        ++m_executionRows;
+        if (g_observer)
+            g_observer->fetched(*this, true);
+    }
+    return true;
+}
+
 void Query::readColumns() {
     SQLSMALLINT count = 0;
     m_database->check(SQLNumResultCols(m_statement.get(), &count), m_statement, QString());
@@ -172,6 +281,7 @@ void Query::readColumns() {
         fail(u"the statement returns no result set"_s);
     }
     m_columns.clear();
+    m_editableColumns.clear();
     for (SQLUSMALLINT column = 1; column <= count; ++column) {
         SQLCHAR name[256] = {};
         SQLSMALLINT nameLength = 0;
@@ -189,17 +299,26 @@ void Query::readColumns() {
 std::optional<QStringList> Query::fetchRow() {
     if (m_atEnd)
         return std::nullopt;
-    const SQLRETURN rc = SQLFetch(m_statement.get());
-    if (rc == SQL_NO_DATA) {
-        m_atEnd = true;
-        return std::nullopt;
-    }
+    SQLRETURN rc = SQL_NO_DATA;
     try {
-        m_database->check(rc, m_statement, QString());
+        rc = SQLFetch(m_statement.get());
+        // The end of a full window is the end of what was asked for, not of the result.
+        if (rc == SQL_NO_DATA && m_windowApplied && SQLULEN(m_executionRows) >= m_preparedWindow && readBeyondWindow())
+            rc = SQLFetch(m_statement.get());
+        if (rc != SQL_NO_DATA)
+            m_database->check(rc, m_statement, QString());
     } catch (const Error&) {
         m_atEnd = true;
         throw;
     }
+    if (rc == SQL_NO_DATA) {
+        m_atEnd = true;
+        m_resultEnded = true;
+        if (g_observer)
+            g_observer->fetched(*this, false);
+        return std::nullopt;
+    }
+    ++m_executionRows;
     QStringList row;
     row.reserve(m_columns.size());
     char piece[kPieceSize];
@@ -225,6 +344,8 @@ std::optional<QStringList> Query::fetchRow() {
         }
         row.append(QString::fromUtf8(bytes));
     }
+    if (g_observer)
+        g_observer->fetched(*this, true);
     return row;
 }
 
@@ -284,7 +405,10 @@ void Query::open() {
 }
 
 void Query::endResult() {
-    if (m_statement)
+    noteWhereTheResultStopped();
+    if (m_statementCut)
+        keepCurrentStatement(); // lets it go
+    else if (m_statement)
         SQLFreeStmt(m_statement.get(), SQL_CLOSE);
     m_rows.clear();
     m_rows.shrink_to_fit();
@@ -304,13 +428,11 @@ void Query::close() {
 
 void Query::connectionClosing() {
     close();
-    m_statement.reset();
-    m_preparedText.clear();
+    forgetStatements();
 }
 
 void Query::connectionReplaced() {
-    m_statement.reset();
-    m_preparedText.clear();
+    forgetStatements();
     m_atEnd = true;
 }
 
@@ -332,7 +454,11 @@ void Query::refresh() {
     }
     const int keep = m_current;
     close();
-    execute(true);
+    // A window that holds the rows up to the current one.
+    SQLULEN window = kFirstWindow;
+    while (window <= SQLULEN(std::max(keep, 0)))
+        window *= kWindowGrowth;
+    run(true, window, false);
     readColumns();
     emit aboutToReset();
     m_active = true;
@@ -410,8 +536,15 @@ void Query::next() {
 
 void Query::last() {
     requireActive();
-    while (!m_atEnd)
-        appendRows(1024);
+    m_readingAll = true;
+    try {
+        while (!m_atEnd)
+            appendRows(1024);
+    } catch (const Error&) {
+        m_readingAll = false;
+        throw;
+    }
+    m_readingAll = false;
     if (!m_rows.empty())
         moveTo(fetchedCount() - 1);
     // As after a move past the last row: a walk from here ends at once.
@@ -451,22 +584,31 @@ QString Query::updateTable() const {
     static const QRegularExpression singleTable(
         u"^\\s*select\\s+\\*\\s+from\\s+([A-Za-z_][A-Za-z0-9_]*)\\s*(where\\b.*)?$"_s,
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-    const QRegularExpressionMatch match = singleTable.match(sql());
-    return match.hasMatch() ? match.captured(1) : QString();
+    if (!m_updateTable) {
+        const QRegularExpressionMatch match = singleTable.match(sql());
+        m_updateTable = match.hasMatch() ? match.captured(1) : QString();
+    }
+    return *m_updateTable;
 }
 
 bool Query::editable(int column) {
     if (!m_live || !m_active || !m_database || column < 0 || column >= columnCount())
         return false;
-    const QString table = updateTable();
-    if (table.isEmpty())
-        return false;
-    try {
-        const QString key = m_database->primaryKey(table);
-        return !key.isEmpty() && columnIndex(key) >= 0 && columnName(column).compare(key, Qt::CaseInsensitive) != 0;
-    } catch (const Error&) {
-        return false; // asked while painting; the write itself reports the failure
+    // Asked for every cell a grid paints: worked out once for each result.
+    if (m_editableColumns.empty()) {
+        const QString table = updateTable();
+        QString key;
+        try {
+            key = table.isEmpty() ? QString() : m_database->primaryKey(table);
+        } catch (const Error&) {
+            return false; // asked while painting; the write itself reports the failure
+        }
+        const bool hasKey = !key.isEmpty() && columnIndex(key) >= 0;
+        m_editableColumns.assign(size_t(columnCount()), false);
+        for (int i = 0; i < columnCount(); ++i)
+            m_editableColumns[size_t(i)] = hasKey && columnName(i).compare(key, Qt::CaseInsensitive) != 0;
     }
+    return m_editableColumns[size_t(column)];
 }
 
 void Query::writeCell(int row, int column, const QString& text) {

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "Odbc.h"
+#include "Placeholders.h"
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -20,12 +22,35 @@ struct BoundText {
     SQLLEN length;
 };
 
+class Query;
+
+// Sees every statement that a query of this process runs and every fetch from its result. For
+// measuring tools (the benchmark records what the program ran); the program installs none.
+class QueryObserver {
+public:
+    virtual ~QueryObserver() = default;
+    // The query's statement ran on the engine, with its current text and parameters.
+    virtual void executed(const Query& query) = 0;
+    // A fetch from the query's result brought a row, or (row false) found its end.
+    virtual void fetched(const Query& query, bool row) = 0;
+};
+
 // A statement on the connection with positional text parameters made from its ":name"
 // placeholders. Opened, it is a result read row by row as it is needed, with one current row
 // that every data source and grid on it shares. Every value travels as UTF-8 text.
+//
+// A result is asked of the driver a window of rows at a time (SQL_ATTR_MAX_ROWS), since drivers
+// read all that a statement may return when it runs: a list of any length then costs what its
+// first screen costs. Rows past the window are read by running the statement again with a wider
+// one and passing over the rows already read; a list that has to show a change is reopened, as
+// after every write. The statements prepared for the last few texts are kept, so that a query
+// that goes back and forth between statements prepares each once.
 class Query : public QObject {
     Q_OBJECT
 public:
+    // Rows read at a time for a grid that shows more of a list: more than the tallest grid shows.
+    static constexpr int kFetchBatch = 32;
+
     Query(Database& database, const QString& name, QObject* parent = nullptr);
     ~Query() override;
 
@@ -42,7 +67,10 @@ public:
     void setParam(int index, const QString& value);
 
     // A live query's grids may edit cells in place; the layer writes them back by the key.
-    void setLive(bool live) { m_live = live; }
+    void setLive(bool live) {
+        m_live = live;
+        m_editableColumns.clear();
+    }
     bool live() const { return m_live; }
 
     // Runs the statement and makes its first row current (reports a data change). Does
@@ -56,6 +84,9 @@ public:
     // can (reports a data change).
     void refresh();
     bool active() const { return m_active; }
+
+    // The most rows the current result asks of the driver at a time; 0 for no limit.
+    SQLULEN fetchWindow() const { return m_windowApplied ? m_preparedWindow : 0; }
 
     // The number of rows; -1 while rows remain that have not been read.
     int recordCount() const;
@@ -88,6 +119,9 @@ public:
     // parameters and reports a data change of that field.
     void writeCell(int row, int column, const QString& text);
 
+    // The observer of every query; nullptr (the default) for none.
+    static void setObserver(QueryObserver* observer);
+
     void attach(DataSource* source);
     void detach(DataSource* source);
     // Called by the connection before it disconnects: the result and the prepared statement go.
@@ -107,8 +141,28 @@ signals:
     void cellChanged(int row, int column);
 
 private:
+    // A statement prepared on the driver for a text and a window, kept for its next use.
+    struct PreparedStatement {
+        odbc::Handle handle;
+        QString text;
+        SQLULEN window = 0;
+        bool windowApplied = false;
+    };
+
     void execute(bool expectResult);
-    void prepare();
+    // Runs the statement as prepared for the window, with the parameters bound anew from their
+    // values or, for `again`, as they were bound for the current result.
+    void run(bool expectResult, SQLULEN window, bool again);
+    void prepare(SQLULEN window);
+    void keepCurrentStatement();
+    void forgetStatements();
+    bool driverContinuesCutResults();
+    // Before a result is let go: whether its window cut it short, where the driver would go
+    // on with the statement; such a one is not kept.
+    void noteWhereTheResultStopped();
+    // The window ran out before the result did: runs the statement again with a wider one and
+    // passes over the rows read so far. False when nothing follows them.
+    bool readBeyondWindow();
     void bindParameters();
     void readColumns();
     std::optional<QStringList> fetchRow();
@@ -126,6 +180,20 @@ private:
     QStringList m_lines;
     QString m_driverText;
     QString m_preparedText;
+    SQLULEN m_preparedWindow = 0;
+    bool m_windowApplied = false;
+    // The current statement's result was cut short by its window on a driver that goes on
+    // with such a statement: it is let go instead of kept.
+    bool m_statementCut = false;
+    // The current result reached its end within its window.
+    bool m_resultEnded = false;
+    std::optional<bool> m_driverContinuesCut;
+    // Statements prepared before the current one, the most recently used last.
+    std::vector<PreparedStatement> m_kept;
+    // Rows fetched from the current execution, those passed over included.
+    qsizetype m_executionRows = 0;
+    // While the whole result is wanted (last()): no window.
+    bool m_readingAll = false;
     QStringList m_paramNames;
     QStringList m_paramValues;
     std::vector<BoundText> m_bound;
@@ -138,6 +206,11 @@ private:
     QStringList m_columns;
     std::vector<QStringList> m_rows;
     QList<DataSource*> m_sources;
+    // Worked out when first needed: the table a live result writes to, and which of the
+    // current result's columns may be edited.
+    mutable std::optional<QString> m_updateTable;
+    std::vector<bool> m_editableColumns;
+    QHash<QString, ParsedStatement> m_parsedTexts;
 };
 
 } // namespace platform

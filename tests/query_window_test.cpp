@@ -1,0 +1,188 @@
+// A result is asked of the driver a window of rows at a time and the statements a query has
+// prepared are kept: results longer than a window read whole and in order, a statement cut short
+// by its window runs again with new parameters on its own rows and, closed, leaves the database
+// free for other connections, and a query that goes back and forth between statements gets each
+// one's rows.
+
+#include "Database.h"
+#include "Query.h"
+#include "TestDatabase.h"
+#include "TestInteraction.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// More rows than the first window of a result holds, and more than a wider one.
+constexpr int kLongList = 1200;
+
+QStringList namesOf(platform::Query& query) {
+    QStringList names;
+    for (query.first(); !query.eof(); query.next())
+        names.append(query.fieldByName(u"working_group_name"_s));
+    return names;
+}
+
+QStringList numbered(const QString& prefix, int count) {
+    QStringList names;
+    for (int i = 1; i <= count; ++i)
+        names.append(prefix + QString::number(i).rightJustified(4, u'0'));
+    return names;
+}
+
+} // namespace
+
+class QueryWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void longResultReadsWholeInOrder();
+    void statementCutShortRunsAgainOnItsOwnRows_data();
+    void statementCutShortRunsAgainOnItsOwnRows();
+    void queryGoingBackAndForthBetweenStatements();
+    void closedLongListLeavesTheDatabaseFreeForOthers();
+
+private:
+    platform::Database& connection();
+    // `count` working groups described as `description`, named prefix0001, prefix0002, …
+    void seedGroups(const QString& prefix, const QString& description, int count);
+
+    std::unique_ptr<test::TestInteraction> m_ui;
+    std::unique_ptr<test::TestDatabase> m_db;
+    std::unique_ptr<platform::Database> m_connection;
+};
+
+void QueryWindowTest::init() {
+    m_ui = std::make_unique<test::TestInteraction>();
+    m_db = std::make_unique<test::TestDatabase>();
+}
+
+void QueryWindowTest::cleanup() {
+    m_connection.reset();
+    m_db.reset();
+    m_ui.reset();
+}
+
+platform::Database& QueryWindowTest::connection() {
+    if (!m_connection) {
+        m_connection = std::make_unique<platform::Database>();
+        m_connection->open(u"pk"_s, u"root"_s);
+    }
+    return *m_connection;
+}
+
+void QueryWindowTest::seedGroups(const QString& prefix, const QString& description, int count) {
+    m_db->connection().beginTransaction();
+    for (const QString& name : numbered(prefix, count))
+        m_db->exec(u"INSERT INTO db_working_group (working_group_name, description) VALUES (:n, :d)"_s,
+                   {name, description});
+    m_db->connection().commit();
+}
+
+void QueryWindowTest::longResultReadsWholeInOrder() {
+    seedGroups(u"g"_s, u"long"_s, kLongList);
+    platform::Query q(connection(), u"Query1"_s);
+    q.setSql(u"SELECT * FROM db_working_group ORDER BY working_group_name"_s);
+    q.open();
+    QCOMPARE(namesOf(q), numbered(u"g"_s, kLongList));
+    QCOMPARE(q.recordCount(), kLongList);
+
+    // The count of a result opened anew, as the operations read it.
+    q.close();
+    q.open();
+    QCOMPARE(q.recordCount(), -1);
+    q.last();
+    QCOMPARE(q.recordCount(), kLongList);
+    QCOMPARE(q.fieldByName(u"working_group_name"_s), numbered(u"g"_s, kLongList).last());
+
+    // A move far ahead reads up to the row and no further than it needs.
+    q.close();
+    q.open();
+    q.moveTo(kLongList - 2);
+    QCOMPARE(q.fieldByName(u"working_group_name"_s), numbered(u"g"_s, kLongList).at(kLongList - 2));
+    q.next();
+    q.next();
+    QVERIFY(q.eof());
+}
+
+void QueryWindowTest::statementCutShortRunsAgainOnItsOwnRows_data() {
+    QTest::addColumn<int>("rowsReadOfTheLongOne");
+    QTest::newRow("only the first row") << 1;
+    QTest::newRow("a screen") << 20;
+    QTest::newRow("past the first window") << 300;
+}
+
+void QueryWindowTest::statementCutShortRunsAgainOnItsOwnRows() {
+    QFETCH(int, rowsReadOfTheLongOne);
+    seedGroups(u"long"_s, u"long"_s, 400);
+    seedGroups(u"short"_s, u"short"_s, 3);
+    platform::Query q(connection(), u"Query2"_s);
+    q.setSql(u"SELECT * FROM db_working_group WHERE description=:d ORDER BY working_group_name"_s);
+    for (int round = 0; round < 3; ++round) {
+        // The long result is left part read, cut short by its window on the driver's side.
+        q.close();
+        q.setParam(0, u"long"_s);
+        q.open();
+        q.moveTo(rowsReadOfTheLongOne - 1);
+        QCOMPARE(q.fieldByName(u"working_group_name"_s), numbered(u"long"_s, 400).at(rowsReadOfTheLongOne - 1));
+
+        q.close();
+        q.setParam(0, u"short"_s);
+        q.open();
+        QCOMPARE(namesOf(q), numbered(u"short"_s, 3));
+    }
+    q.close();
+    q.setParam(0, u"long"_s);
+    q.open();
+    QCOMPARE(namesOf(q), numbered(u"long"_s, 400));
+}
+
+void QueryWindowTest::queryGoingBackAndForthBetweenStatements() {
+    seedGroups(u"a"_s, u"first"_s, 200);
+    seedGroups(u"b"_s, u"second"_s, 2);
+    platform::Query q(connection(), u"Q_"_s);
+    const QString byDescription = u"SELECT * FROM db_working_group WHERE description=:d ORDER BY working_group_name"_s;
+    const QString byName = u"SELECT * FROM db_working_group WHERE working_group_name=:n"_s;
+    for (int moved = 0; moved < 3; ++moved) {
+        q.setSql(byDescription);
+        q.setParam(0, u"first"_s);
+        q.open();
+        QCOMPARE(q.fieldByName(u"working_group_name"_s), numbered(u"a"_s, 200).at(moved));
+
+        q.setSql(byName);
+        q.setParam(0, u"a0150"_s);
+        q.open();
+        QCOMPARE(namesOf(q), QStringList{u"a0150"_s});
+
+        q.setSql(byDescription);
+        q.setParam(0, u"second"_s);
+        q.open();
+        QCOMPARE(namesOf(q), numbered(u"a"_s, moved) + numbered(u"b"_s, 2));
+
+        q.setSql(u"UPDATE db_working_group SET description=:d WHERE working_group_name=:n"_s);
+        q.setParam(0, u"second"_s);
+        q.setParam(1, numbered(u"a"_s, 200).at(moved));
+        q.execSql();
+    }
+}
+
+void QueryWindowTest::closedLongListLeavesTheDatabaseFreeForOthers() {
+    seedGroups(u"g"_s, u"long"_s, 300);
+    platform::Query q(connection(), u"Query2"_s);
+    q.setSql(u"SELECT * FROM db_working_group WHERE description=:d"_s);
+    q.setParam(0, u"long"_s);
+    q.open();
+    q.moveTo(10);
+    q.close();
+    // Another connection writes: on SQLite it could not while this one still held its read.
+    QVERIFY_THROWS_NO_EXCEPTION(
+        m_db->exec(u"INSERT INTO db_working_group (working_group_name, description) VALUES ('other', 'other')"_s));
+    QCOMPARE(m_db->rows(u"SELECT COUNT(*) FROM db_working_group"_s), (QList<QStringList>{{u"301"_s}}));
+}
+
+QTEST_MAIN(QueryWindowTest)
+#include "query_window_test.moc"
