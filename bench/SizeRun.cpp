@@ -1,0 +1,299 @@
+#include "SizeRun.h"
+
+#include "Error.h"
+#include "Measure.h"
+#include "Native.h"
+#include "ProgramFixture.h"
+#include "StatementLog.h"
+#include "TestInteraction.h"
+#include "Text.h"
+#include "dat.h"
+#include "db_machine_.h"
+#include "pk.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTest>
+#include <cstdio>
+
+namespace bench {
+
+using namespace Qt::StringLiterals;
+using test::ProgramFixture;
+
+const QList<std::pair<QString, QString>>& operationNames() {
+    static const QList<std::pair<QString, QString>> names = {
+        {u"start_up"_s, u"start-up (DM, lists, cascade, window shown)"_s},
+        {u"machine_move"_s, u"move of the current machine"_s},
+        {u"working_group_move"_s, u"move of the working group"_s},
+        {u"hub_move"_s, u"move of the hub"_s},
+        {u"users_tab"_s, u"tab \"Пользователи\" shown"_s},
+        {u"report"_s, u"\"GO !\" for the current machine"_s},
+        {u"machine_save"_s, u"Save of an edited machine (port check)"_s},
+    };
+    return names;
+}
+
+namespace {
+
+void progress(const QString& text) {
+    std::fprintf(stderr, "%s\n", text.toUtf8().constData());
+}
+
+std::unique_ptr<NativeClient> openFloor(const test::TestDatabase& database) {
+    if (database.engine() == test::Engine::SQLite)
+        return openSqlite(database.databaseName());
+    const std::optional<MariaServer> server = MariaServer::fromEnvironment();
+    if (!server)
+        throw platform::Error(u"no MariaDB server named (ORVELLA_TEST_MARIADB_SOCKET or _PORT, _PASSWORD)"_s);
+    return openMariaDb(*server, database.databaseName());
+}
+
+void fillInventory(const test::TestDatabase& database, const InventorySize& size) {
+    const bool sqlite = database.engine() == test::Engine::SQLite;
+    const std::unique_ptr<NativeClient> client = openFloor(database);
+    if (sqlite) {
+        // A throwaway file: nothing to recover after a crash.
+        client->execute(u"PRAGMA journal_mode=OFF"_s);
+        client->execute(u"PRAGMA synchronous=OFF"_s);
+    }
+    client->execute(u"BEGIN"_s);
+    for (const QString& statement : inventoryStatements(sqlite ? Dialect::SQLite : Dialect::MariaDB, size.machines))
+        client->execute(statement);
+    client->execute(u"COMMIT"_s);
+}
+
+// A step of the benchmark on the running program: what sets the scene (not timed) and the
+// operation itself (timed until the window has caught up).
+struct Operation {
+    QString name;
+    std::function<void()> prepare;
+    std::function<void()> act;
+};
+
+// The real program over the inventory, driven as a person does.
+class ProgramRun {
+public:
+    explicit ProgramRun(test::TestInteraction& ui)
+        : m_ui(ui) {}
+
+    QList<Operation> operations() {
+        const auto onFirstTab = [] {
+            showTab(Form1->TabSheet1);
+        };
+        return {
+            {u"start_up"_s, [this] { m_program.reset(); },
+             [this] {
+                 start();
+             }},
+            {u"machine_move"_s, onFirstTab,
+             [] {
+                 clickOtherRow(Form1->DBGrid2);
+             }},
+            {u"working_group_move"_s, onFirstTab,
+             [] {
+                 clickOtherRow(Form1->DBGrid1);
+             }},
+            {u"hub_move"_s, onFirstTab,
+             [] {
+                 clickOtherRow(Form1->DBGrid3);
+             }},
+            {u"users_tab"_s, onFirstTab,
+             [] {
+                 showTab(Form1->TabSheet2);
+             }},
+            {u"report"_s, [] { showTab(Form1->TabSheet6); },
+             [] {
+                 press(Form1->SpeedButton34);
+             }},
+            {u"machine_save"_s, [this] { openMachineEditor(); },
+             [] {
+                 press(Form3->SpeedButton1);
+             }},
+        };
+    }
+
+    // Fails when the program showed an error or a message: the operation did not do its work.
+    void expectQuiet(const QString& operation) {
+        const QStringList shown = m_ui.errors() + m_ui.messages();
+        m_ui.clearRecords();
+        if (!shown.isEmpty())
+            throw platform::Error(operation + u": the program showed "_s + shown.join(u" | "_s));
+    }
+
+    void stop() { m_program.reset(); }
+
+    // Whether the windows paint: the program's own time is taken with painting off, the time
+    // until the window shows the result with it on. Turned on again, a window paints whole.
+    void setPainting(bool on) {
+        m_painting = on;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            window->setUpdatesEnabled(on);
+        if (on)
+            settle();
+    }
+
+private:
+    void start() {
+        m_program = std::make_unique<Program>();
+        if (!m_program->start())
+            throw platform::Error(u"the program did not start: "_s + m_ui.errors().join(u" | "_s));
+        for (QWidget* window : QApplication::topLevelWidgets())
+            window->setUpdatesEnabled(m_painting);
+        m_program->showMainWindow();
+        if (!QTest::qWaitForWindowExposed(Form1))
+            throw platform::Error(u"the main window was not shown"_s);
+        settle();
+    }
+
+    static void showTab(QWidget* page) {
+        ProgramFixture::showTab(page);
+        settle();
+    }
+    static void press(platform::SpeedButton* button) {
+        ProgramFixture::press(button);
+        settle();
+    }
+    // A click on the first or the second row, whichever is not current.
+    static void clickOtherRow(platform::DBGrid* grid) {
+        ProgramFixture::clickRow(grid, grid->tableModel()->query()->currentRow() == 0 ? 1 : 0);
+        settle();
+    }
+
+    // "Edit" on the current machine; the editor is left open with the port changed, to the
+    // machine's spare port or back to its own, so that Save runs the port check each time.
+    void openMachineEditor() {
+        showTab(Form1->TabSheet1);
+        // The floors run the program's write again on MariaDB's database: the machine list is
+        // read anew, so that the editor starts from what is stored.
+        TDM::reopen(DM->Query2);
+        settle();
+        m_ui.onModal({});
+        ProgramFixture::press(Form1->SpeedButton6);
+        // The modal showing has returned with the editor filled; show it again to press Save.
+        Form3->show();
+        settle();
+        const int machine = platform::toInteger(Form3->id_machine->text());
+        const QString own = QString::number((machine - 1) / kHubs + 1);
+        const QString spare = QString::number(kPortsPerHub - (machine - 1) / kHubs);
+        Form3->id_utp_cable->setText(Form3->id_utp_cable->text() == own ? spare : own);
+    }
+
+    test::TestInteraction& m_ui;
+    std::unique_ptr<Program> m_program;
+    bool m_painting = true;
+};
+
+// The two floors of an engine, on the inventory as the program found it: for SQLite a copy of
+// its file, so that a floor may write while the program holds the original open (a list it has
+// not read to its end keeps a read going); for MariaDB the same database.
+struct Floors {
+    std::unique_ptr<NativeClient> native;
+    std::unique_ptr<NativeClient> odbc;
+};
+
+Floors openFloors(const test::TestDatabase& database) {
+    if (database.engine() == test::Engine::MariaDB) {
+        return {openFloor(database),
+                openOdbc(u"DSN=%1;UID=%2;PWD={%3}"_s.arg(test::TestDatabase::dataSourceName,
+                                                         test::TestDatabase::userName, test::testPassword()))};
+    }
+    const QString copy = database.databaseName() + u".floor"_s;
+    if (!QFile::copy(database.databaseName(), copy))
+        throw platform::Error(u"cannot copy the inventory to "_s + copy);
+    // As the data source pk of the tests names it (StepAPI: rows read as they are fetched).
+    return {openSqlite(copy), openOdbc(u"Driver=%1;Database=%2;NoCreat=1;StepAPI=1"_s.arg(
+                                  QStringLiteral(ORVELLA_BENCH_SQLITE_ODBC_DRIVER), copy))};
+}
+
+// Runs the statements of an operation once, as they ran in the program.
+void runStatements(NativeClient& client, const QList<LoggedStatement>& statements) {
+    for (const LoggedStatement& statement : statements)
+        client.run(statement);
+}
+
+void printStatements(const QList<LoggedStatement>& statements) {
+    for (const LoggedStatement& statement : statements)
+        progress(u"    "_s + statement.text + u" ["_s + statement.params.join(u", "_s) + u"] window "_s +
+                 QString::number(statement.window) + u", rows read "_s + QString::number(statement.rowsRead) +
+                 (statement.readToEnd ? u" to the end"_s : QString()));
+}
+
+} // namespace
+
+SizeResult runSize(test::Engine engine, const InventorySize& size, int repetitions) {
+    test::TestInteraction ui;
+    test::TestDatabase database(engine);
+    const QString label = test::engineName(engine) + u' ' + size.name;
+    progress(label + u": generating "_s + QString::number(size.machines) + u" machines"_s);
+    progress(label + u": generated in "_s + QString::number(timeOf([&] { fillInventory(database, size); }) / 1000000) +
+             u" ms"_s);
+    // Opened after the first start-up, so that the peak memory is the program's own.
+    std::optional<Floors> floors;
+    const bool showStatements = qEnvironmentVariableIsSet("ORVELLA_BENCH_STATEMENTS");
+    const QString profiled = qEnvironmentVariable("ORVELLA_BENCH_PROFILE");
+
+    SizeResult result;
+    ProgramRun program(ui);
+    releaseFreedMemory();
+    resetPeakResident();
+    for (const Operation& operation : program.operations()) {
+        // Once to write down its statements (the first start-up also gives the peak memory).
+        QList<LoggedStatement> statements;
+        operation.prepare();
+        {
+            StatementLog log;
+            operation.act();
+            statements = log.statements();
+        }
+        if (!floors) {
+            result.peakKiB = peakResidentKiB();
+            floors = openFloors(database);
+        }
+        program.expectQuiet(operation.name);
+        for (const LoggedStatement& statement : std::as_const(statements)) {
+            floors->native->prepare(statement);
+            floors->odbc->prepare(statement);
+        }
+        runStatements(*floors->native, statements);
+        runStatements(*floors->odbc, statements);
+
+        // The program and its floors take turns, so that whatever else the machine does weighs
+        // on all of them alike. Under a profiler, only the operation named is repeated, and
+        // only the program's part of it.
+        QList<qint64> programTimes, shownTimes, floorTimes, odbcTimes;
+        if (!profiled.isEmpty()) {
+            for (int i = 0; i < (profiled == operation.name ? repetitions : 0); ++i) {
+                operation.prepare();
+                program.setPainting(false);
+                programTimes.append(timeOf(operation.act));
+                program.setPainting(true);
+            }
+            result.figures.append({operation.name, median(programTimes), 0, 0, 0, int(statements.size())});
+            continue;
+        }
+        for (int i = 0; i < repetitions; ++i) {
+            operation.prepare();
+            program.setPainting(false);
+            programTimes.append(timeOf(operation.act));
+            program.setPainting(true);
+            program.expectQuiet(operation.name);
+            operation.prepare();
+            shownTimes.append(timeOf(operation.act));
+            program.expectQuiet(operation.name);
+            floorTimes.append(timeOf([&] { runStatements(*floors->native, statements); }));
+            odbcTimes.append(timeOf([&] { runStatements(*floors->odbc, statements); }));
+        }
+        const Figure figure{operation.name,     median(programTimes), median(shownTimes),
+                            median(floorTimes), median(odbcTimes),    int(statements.size())};
+        progress(label + u": "_s + operation.name + u' ' + QString::number(figure.programNs / 1000) + u" µs, floor "_s +
+                 QString::number(figure.floorNs / 1000) + u" µs"_s);
+        if (showStatements)
+            printStatements(statements);
+        result.figures.append(figure);
+    }
+    program.stop();
+    return result;
+}
+
+} // namespace bench
