@@ -4,6 +4,7 @@
 #include "Guard.h"
 #include "Query.h"
 
+#include <QHash>
 #include <QHeaderView>
 
 namespace platform {
@@ -172,7 +173,7 @@ DBGrid::DBGrid(QWidget* parent)
     connect(m_model, &QAbstractItemModel::modelReset, this, [this]() {
         QHeaderView* header = horizontalHeader();
         for (int section = 0; section < header->count(); ++section)
-            header->resizeSection(section, std::max(header->defaultSectionSize(), header->sectionSizeHint(section)));
+            header->resizeSection(section, std::max(header->defaultSectionSize(), titleWidth(section)));
     });
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current, const QModelIndex&) {
@@ -183,6 +184,19 @@ DBGrid::DBGrid(QWidget* parent)
                 // A handler may have failed or moved the query elsewhere: show where it is.
                 showCurrentRow();
             });
+}
+
+int DBGrid::titleWidth(int section) const {
+    // Measuring a title lays its text out; the grids of a window share most of their titles and
+    // are reset again and again, so each title is measured once in a font.
+    static QHash<QString, int> widths;
+    QHeaderView* header = horizontalHeader();
+    const QString key =
+        header->font().key() + u'\n' + m_model->headerData(section, Qt::Horizontal, Qt::DisplayRole).toString();
+    auto width = widths.constFind(key);
+    if (width == widths.constEnd())
+        width = widths.insert(key, header->sectionSizeHint(section));
+    return *width;
 }
 
 void DBGrid::setDataSource(DataSource* source) {

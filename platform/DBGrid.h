@@ -73,6 +73,8 @@ public:
 private:
     void followQuery();
     void showCurrentRow();
+    // The width of a column's title in the header, measured once for each title and font.
+    int titleWidth(int section) const;
 
     QueryTableModel* m_model;
     QPointer<DataSource> m_source;
