@@ -40,7 +40,8 @@ void progress(const QString& text) {
     std::fprintf(stderr, "%s\n", text.toUtf8().constData());
 }
 
-std::unique_ptr<NativeClient> openFloor(const test::TestDatabase& database) {
+// The engine's own client library on the inventory (its file, or its database on the server).
+std::unique_ptr<NativeClient> openEngineClient(const test::TestDatabase& database) {
     if (database.engine() == test::Engine::SQLite)
         return openSqlite(database.databaseName());
     const std::optional<MariaServer> server = MariaServer::fromEnvironment();
@@ -51,7 +52,7 @@ std::unique_ptr<NativeClient> openFloor(const test::TestDatabase& database) {
 
 void fillInventory(const test::TestDatabase& database, const InventorySize& size) {
     const bool sqlite = database.engine() == test::Engine::SQLite;
-    const std::unique_ptr<NativeClient> client = openFloor(database);
+    const std::unique_ptr<NativeClient> client = openEngineClient(database);
     if (sqlite) {
         // A throwaway file: nothing to recover after a crash.
         client->execute(u"PRAGMA journal_mode=OFF"_s);
@@ -194,7 +195,7 @@ struct Floors {
 
 Floors openFloors(const test::TestDatabase& database) {
     if (database.engine() == test::Engine::MariaDB) {
-        return {openFloor(database),
+        return {openEngineClient(database),
                 openOdbc(u"DSN=%1;UID=%2;PWD={%3}"_s.arg(test::TestDatabase::dataSourceName,
                                                          test::TestDatabase::userName, test::testPassword()))};
     }
