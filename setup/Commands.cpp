@@ -43,17 +43,51 @@ void printAttributes(QTextStream& out, const Attributes& attributes) {
         out << "  " << key << '=' << (secret.match(key).hasMatch() ? u"(not shown)"_s : value) << '\n';
 }
 
+// What a data source reaches, for messages: the database on its server, or the SQLite file.
+QString targetOf(const Attributes& attributes) {
+    const QString server = attribute(attributes, u"SERVER"_s);
+    if (!server.isEmpty())
+        return u"the database %1 on the server %2"_s.arg(attribute(attributes, u"DATABASE"_s), server);
+    return u"the file %1"_s.arg(attribute(attributes, u"Database"_s));
+}
+
+// The engine's own verdict on an SQLite file: empty when it reads as a sound database, else what
+// is wrong with it. A file that is no database at all, or whose pages are damaged, would only
+// show as tables that cannot be read.
+QString sqliteDamage(platform::Database& database) {
+    platform::Query query(database, u"setup"_s);
+    query.setSql(u"PRAGMA quick_check"_s);
+    try {
+        query.open();
+    } catch (const platform::Error& e) {
+        return e.text().trimmed();
+    }
+    QStringList problems;
+    for (; !query.eof(); query.next())
+        problems.append(query.value(query.currentRow(), 0));
+    return problems == QStringList{u"ok"_s} ? QString() : problems.join(u'\n');
+}
+
 // Connects through the data source as the program does and reports its tables; true when all
 // of them are there with all their columns.
-bool reportTables(const QString& dataSource, const QList<TableDefinition>& schema, QTextStream& out) {
+bool reportTables(const QString& dataSource, const Attributes& attributes, const QList<TableDefinition>& schema,
+                  QTextStream& out) {
+    const bool sqlite = usesSqliteDriver(attributes);
     platform::Database database;
     try {
         database.open(dataSource, kUserName);
     } catch (const platform::Error& e) {
-        out << "The data source " << dataSource << " does not connect: " << e.text().trimmed() << '\n';
+        out << "The data source " << dataSource << " (" << targetOf(attributes)
+            << ") does not connect: " << e.text().trimmed() << '\n';
         return false;
     }
     out << "The data source " << dataSource << " connects (" << database.engineName() << ").\n";
+    if (const QString damage = sqlite ? sqliteDamage(database) : QString(); !damage.isEmpty()) {
+        out << "The inventory file " << attribute(attributes, u"Database"_s)
+            << " is damaged: SQLite cannot read it as a sound database. Restore it from a backup copy.\n"
+            << damage << '\n';
+        return false;
+    }
     const QList<TableState> tables = inspectTables(database, schema);
     for (const QString& line : describeTables(tables))
         out << line << '\n';
@@ -132,9 +166,9 @@ bool createInventory(const QString& driver, const QString& file, const QList<Tab
 void requirePlainName(const QString& name) {
     static const QRegularExpression plain(u"^[A-Za-z_][A-Za-z0-9_]*$"_s);
     if (!plain.match(name).hasMatch())
-        throw platform::Error(
-            u"The database name '%1' is not a plain name (letters, digits and _, not starting with a digit)."_s.arg(
-                name));
+        throw platform::Error(u"The database name '%1' is not a plain name: it may hold only the Latin letters A-Z "
+                              u"and a-z, the digits 0-9 and _, and must not start with a digit (Cyrillic and other "
+                              u"letters are not allowed)."_s.arg(name));
 }
 
 // On a connection to the server: the database, made when missing with the text rules the
@@ -153,13 +187,18 @@ void ensureServerDatabase(platform::Database& server, const QString& name, QText
     out << "Created the database " << name << ".\n";
 }
 
-// Connects through a scratch data source; a refusal says what was tried and that nothing changed.
-void connectScratch(platform::Database& database, const QString& serverName) {
+// Connects through a scratch data source; a refusal names the server and the database it was
+// for, says that nothing changed and keeps the driver's own words, without the scratch source's
+// name, which means nothing to the person.
+void connectScratch(platform::Database& database, const QString& serverName, const QString& databaseName) {
     try {
         database.open(ScratchDataSource::name, kUserName);
     } catch (const platform::Error& e) {
-        throw platform::Error(u"Cannot connect to the MariaDB server %1 as %2; nothing changed.\n%3"_s.arg(
-            serverName, kUserName, e.text().trimmed()));
+        QStringList detail = e.text().trimmed().split(u'\n');
+        detail.removeIf([](const QString& line) { return line.contains(ScratchDataSource::name); });
+        throw platform::Error(
+            u"Cannot connect to the MariaDB server %1 as %2 for the database %3; nothing changed.\n%4"_s.arg(
+                serverName, kUserName, databaseName, detail.join(u'\n')));
     }
 }
 
@@ -189,12 +228,12 @@ int runInit(const InitOptions& options, QTextStream& out) {
     // on the file is waited for a second (the driver waits twice per statement, so an operation
     // stops after about two), then refused with an error; the driver alone waits minutes, and the
     // window would freeze as long.
-    writeUserDataSource(kDataSource, Attributes{{u"Description"_s, u"Orvella inventory"_s}} +
-                                         sqliteSource(driver, file) +
-                                         Attributes{{u"StepAPI"_s, u"1"_s}, {u"Timeout"_s, u"1000"_s}});
+    const Attributes pk = Attributes{{u"Description"_s, u"Orvella inventory"_s}} + sqliteSource(driver, file) +
+                          Attributes{{u"StepAPI"_s, u"1"_s}, {u"Timeout"_s, u"1000"_s}};
+    writeUserDataSource(kDataSource, pk);
     out << "Registered the data source pk in " << userIniPath() << " for " << file << ".\n";
     noteShadowedSystemSource(existing, out);
-    return reportTables(kDataSource, schema, out) ? Success : Failure;
+    return reportTables(kDataSource, pk, schema, out) ? Success : Failure;
 }
 
 int runMariaDb(const MariaDbOptions& options, QTextStream& out) {
@@ -221,22 +260,23 @@ int runMariaDb(const MariaDbOptions& options, QTextStream& out) {
     {
         ScratchDataSource scratch(server + charset);
         platform::Database database;
-        connectScratch(database, serverName);
+        connectScratch(database, serverName, options.database);
         ensureServerDatabase(database, options.database, out);
     }
     {
         ScratchDataSource scratch(server + Attributes{{u"DATABASE"_s, options.database}} + charset);
         platform::Database database;
-        connectScratch(database, serverName);
+        connectScratch(database, serverName, options.database);
         reportCreated(createMissingTables(database, schema), out);
     }
 
-    writeUserDataSource(kDataSource, Attributes{{u"Description"_s, u"Orvella inventory on %1"_s.arg(serverName)}} +
-                                         server + Attributes{{u"DATABASE"_s, options.database}} + charset);
+    const Attributes pk = Attributes{{u"Description"_s, u"Orvella inventory on %1"_s.arg(serverName)}} + server +
+                          Attributes{{u"DATABASE"_s, options.database}} + charset;
+    writeUserDataSource(kDataSource, pk);
     out << "Registered the data source pk in " << userIniPath() << " for the database " << options.database << " on "
         << serverName << ".\n";
     noteShadowedSystemSource(existing, out);
-    return reportTables(kDataSource, schema, out) ? Success : Failure;
+    return reportTables(kDataSource, pk, schema, out) ? Success : Failure;
 }
 
 int runCheck(const CommonOptions& options, QTextStream& out) {
@@ -249,10 +289,18 @@ int runCheck(const CommonOptions& options, QTextStream& out) {
     }
     out << "The data source pk is " << whereItIs(*entry) << ":\n";
     printAttributes(out, entry->attributes);
+    // Without it unixODBC answers "Data source name not found", which sends the person looking
+    // for a pk that is right there.
+    if (attribute(entry->attributes, u"Driver"_s).isEmpty()) {
+        out << "The data source pk has no Driver= line, so ODBC cannot open it. Add one that names the driver "
+               "library by its absolute path, or make pk anew with orvella-setup init --replace or orvella-setup "
+               "mariadb --replace.\n";
+        return Failure;
+    }
     const bool sqlite = usesSqliteDriver(entry->attributes);
     login.setPasswordIgnored(sqlite);
     const QList<TableDefinition> schema = readSchemaScript(schemaScriptPath(sqlite ? u"sqlite"_s : u"mariadb"_s));
-    return reportTables(kDataSource, schema, out) ? Success : Failure;
+    return reportTables(kDataSource, entry->attributes, schema, out) ? Success : Failure;
 }
 
 } // namespace setup

@@ -180,11 +180,15 @@ private slots:
     void checkWithoutDataSource();
     void checkNamesMissingTablesAndColumns();
     void checkReportsAWrongPassword();
+    void checkSaysTheInventoryFileIsDamaged_data();
+    void checkSaysTheInventoryFileIsDamaged();
+    void checkSaysTheDriverLineIsMissing();
 
     void mariadbMakesTheDatabaseAndRegistersPk();
     void mariadbAddsOnlyTheMissingTables();
     void mariadbRefusesAnExistingDataSource();
     void mariadbChangesNothingWhenTheServerRefuses();
+    void mariadbRefusesADatabaseNameOfOtherLetters();
 
 private:
     // The real program, started as the account: it connects through the account's pk.
@@ -337,8 +341,41 @@ void SetupTest::checkReportsAWrongPassword() {
     test::TestDatabase database;
     const Run run = runSetup({u"check"_s, u"--password-stdin"_s}, currentEnvironment(), u"not the password\n"_s);
     VERIFY_RUN(run, 1);
-    VERIFY_SAYS(run, u"The data source pk does not connect: "_s);
+    VERIFY_SAYS(run, u"The data source pk (the database %1 on the server "_s.arg(database.databaseName()));
+    VERIFY_SAYS(run, u") does not connect: "_s);
     VERIFY_SAYS(run, u"Access denied"_s);
+}
+
+void SetupTest::checkSaysTheInventoryFileIsDamaged_data() {
+    QTest::addColumn<qint64>("from"); // where the damage begins: 0 is the file's header
+    QTest::newRow("not a database at all") << qint64(0);
+    QTest::newRow("pages overwritten") << qint64(4096);
+}
+
+void SetupTest::checkSaysTheInventoryFileIsDamaged() {
+    QFETCH(qint64, from);
+    REQUIRE_ENGINE(test::Engine::SQLite);
+    test::TestDatabase database;
+    {
+        QFile file(database.databaseName());
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY2(file.size() > from, qPrintable(QString::number(file.size())));
+        file.seek(from);
+        file.write(QByteArray(file.size() - from, '\x5a'));
+    }
+    const Run run = runSetup({u"check"_s, u"--password-stdin"_s}, currentEnvironment(), passwordLine());
+    VERIFY_RUN(run, 1);
+    VERIFY_SAYS(run, u"The inventory file %1 is damaged"_s.arg(database.databaseName()));
+    QVERIFY2(!run.output.contains(u"Missing table"_s), qPrintable(run.output));
+}
+
+void SetupTest::checkSaysTheDriverLineIsMissing() {
+    Account account;
+    writeFile(account.odbcIni(), u"[pk]\nDatabase=/srv/orvella/inventory.sqlite\n"_s);
+    const Run run = runSetup({u"check"_s}, account.environment());
+    VERIFY_RUN(run, 1);
+    VERIFY_SAYS(run, u"The data source pk has no Driver= line"_s);
+    QVERIFY2(!run.output.contains(u"not found"_s), qPrintable(run.output));
 }
 
 void SetupTest::mariadbMakesTheDatabaseAndRegistersPk() {
@@ -419,12 +456,25 @@ void SetupTest::mariadbChangesNothingWhenTheServerRefuses() {
                                  QStringList{u"--database"_s, name, u"--password-stdin"_s},
                              account.environment(), u"not the password\n"_s);
     VERIFY_RUN(run, 1);
-    VERIFY_SAYS(run, u"Cannot connect to the MariaDB server"_s);
-    VERIFY_SAYS(run, u"nothing changed"_s);
+    VERIFY_SAYS(run, u"Cannot connect to the MariaDB server "_s + serverArguments().at(1));
+    VERIFY_SAYS(run, u" for the database "_s + name + u"; nothing changed"_s);
+    VERIFY_SAYS(run, u"Access denied"_s);
+    QVERIFY2(!run.output.contains(u"«orvella-setup»"_s), qPrintable(run.output));
     // Empty, if there at all: unixODBC makes an empty one where it looks for the user's file.
     QCOMPARE(readFile(account.odbcIni()), QString());
     QCOMPARE(fixture.rows(u"SELECT SCHEMA_NAME FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = :name"_s, {name}),
              QList<QStringList>());
+}
+
+void SetupTest::mariadbRefusesADatabaseNameOfOtherLetters() {
+    Account account;
+    const Run run =
+        runSetup({u"mariadb"_s, u"--server"_s, u"db"_s, u"--database"_s, u"инвентарь"_s, u"--password-stdin"_s},
+                 account.environment(), passwordLine());
+    VERIFY_RUN(run, 1);
+    VERIFY_SAYS(run, u"The database name 'инвентарь' is not a plain name"_s);
+    VERIFY_SAYS(run, u"Latin letters A-Z and a-z, the digits 0-9 and _"_s);
+    QCOMPARE(readFile(account.odbcIni()), QString());
 }
 
 QTEST_MAIN(SetupTest)
