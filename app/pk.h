@@ -4,9 +4,9 @@
 // DBGrid.h holds QPointers to these two and needs their whole types.
 #include "DataSource.h"
 #include "Query.h"
+#include "TReport_machine.h"
 #include "Widgets.h"
 #include "dat.h"
-#include "pk_report.h"
 
 // Whoever reads or writes the window's controls needs their whole types.
 #include <QAction>

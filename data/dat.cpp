@@ -1,5 +1,6 @@
 #include "dat.h"
 
+#include "Lookup.h"
 #include "Widgets.h"
 
 #include <QCheckBox>
@@ -103,20 +104,8 @@ bool TDM::hasRows(platform::Query* query) {
     return query->active() && !query->isEmpty();
 }
 
-namespace {
-
-void replaceStatement(platform::Query* query, const QString& statement, const QStringList& values) {
-    query->close();
-    query->clearSql();
-    query->addSql(statement);
-    for (qsizetype i = 0; i < values.size(); ++i)
-        query->setParam(int(i), values.at(i));
-}
-
-} // namespace
-
 void TDM::execute(const QString& statement, const QStringList& values) {
-    replaceStatement(Q, statement, values);
+    inventory::setStatement(*Q, statement, values);
     Q->execSql();
 }
 
@@ -128,16 +117,11 @@ void TDM::executeTogether(const QList<Write>& writes) {
 }
 
 void TDM::lookup(platform::Query* scratch, const QString& statement, const QStringList& values) {
-    replaceStatement(scratch, statement, values);
-    scratch->open();
+    inventory::lookup(*scratch, statement, values);
 }
 
 int TDM::rowCount(platform::Query* query) {
-    if (query->recordCount() == -1) {
-        query->last();
-        query->first();
-    }
-    return query->recordCount();
+    return inventory::rowCount(*query);
 }
 
 void TDM::reopen(platform::Query* list) {

@@ -238,6 +238,7 @@ int runInit(const InitOptions& options, QTextStream& out) {
 
 int runMariaDb(const MariaDbOptions& options, QTextStream& out) {
     TerminalLogin login(passwordSource(options));
+    login.sharePassword(kDataSource, ScratchDataSource::name);
     requirePlainName(options.database);
     const std::optional<DataSourceEntry> existing = findDataSource(kDataSource);
     if (existing && !options.replace) {

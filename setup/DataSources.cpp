@@ -1,5 +1,6 @@
 #include "DataSources.h"
 
+#include "Database.h"
 #include "Error.h"
 
 #include <QDir>
@@ -137,6 +138,17 @@ std::optional<DataSourceEntry> findDataSource(const QString& name) {
     if (std::optional<Attributes> system = readSection(ODBC_SYSTEM_DSN, name))
         return DataSourceEntry{false, systemIniPath(), *system};
     return std::nullopt;
+}
+
+void openDataSource(platform::Database& database, const QString& name) {
+    if (!findDataSource(name))
+        throw platform::Error(
+            u"There is no data source %1 (looked in %2 and %3)."_s.arg(name, userIniPath(), systemIniPath()));
+    try {
+        database.open(name, kProgramUser);
+    } catch (const platform::Error& e) {
+        throw platform::Error(u"The data source %1 does not connect: %2"_s.arg(name, e.text().trimmed()));
+    }
 }
 
 void writeUserDataSource(const QString& name, const Attributes& attributes) {

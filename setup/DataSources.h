@@ -6,7 +6,15 @@
 #include <optional>
 #include <utility>
 
+namespace platform {
+class Database;
+}
+
 namespace setup {
+
+// The data source and the user that the program opens, fixed in its data module.
+inline const QString kProgramDataSource = QStringLiteral("pk");
+inline const QString kProgramUser = QStringLiteral("root");
 
 // The keys and values of one data source, in the order they are written.
 using Attributes = QList<std::pair<QString, QString>>;
@@ -29,6 +37,10 @@ QString systemIniPath();
 // The data source of that name (compared without regard to case, as ODBC does), read through
 // the ODBC installer library.
 std::optional<DataSourceEntry> findDataSource(const QString& name);
+
+// Connects to the data source as the program's user, asking for the password. Throws
+// platform::Error saying so when no data source has that name or it does not connect.
+void openDataSource(platform::Database& database, const QString& name);
 
 // Writes the section [name] into the user's odbc.ini: in place of a section of that name when
 // there is one, appended otherwise. Every other line of the file stays byte for byte as it was

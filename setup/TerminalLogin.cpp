@@ -1,5 +1,6 @@
 #include "TerminalLogin.h"
 
+#include "DataSources.h"
 #include "Error.h"
 
 #include <QByteArray>
@@ -97,20 +98,25 @@ TerminalLogin::TerminalLogin(Source source)
 
 TerminalLogin::~TerminalLogin() {
     platform::Interaction::install(nullptr);
-    if (m_password)
-        m_password->fill(QChar(u'\0'));
+    for (QString& password : m_passwords)
+        password.fill(QChar(u'\0'));
 }
 
 std::optional<QString> TerminalLogin::askPassword(const QString& dataSource, const QString& userName) {
-    Q_UNUSED(dataSource);
     if (m_passwordIgnored)
         return QString();
-    if (!m_password) {
-        m_password = m_source == Source::StandardInput
-                         ? readStandardInput()
-                         : readTerminal(u"Password of %1 on the database server: "_s.arg(userName));
-    }
-    return *m_password;
+    const auto known = m_passwords.constFind(m_sharedWith.value(dataSource, dataSource));
+    if (known != m_passwords.constEnd())
+        return *known;
+    const std::optional<DataSourceEntry> entry = findDataSource(dataSource);
+    if (entry && usesSqliteDriver(entry->attributes))
+        return QString();
+    // The set-up's own scratch data source stands for the server it is about to register.
+    const QString prompt = dataSource == ScratchDataSource::name
+                               ? u"Password of %1 on the database server: "_s.arg(userName)
+                               : u"Password of %1 for the data source %2: "_s.arg(userName, dataSource);
+    const QString password = m_source == Source::StandardInput ? readStandardInput() : readTerminal(prompt);
+    return *m_passwords.insert(dataSource, password);
 }
 
 void TerminalLogin::message(const QString& text) {

@@ -2,15 +2,18 @@
 
 #include "Interaction.h"
 
+#include <QHash>
 #include <QString>
 #include <optional>
 
 namespace setup {
 
 // The set-up's answer to the platform's login prompt: the password of root is asked once per
-// run, on the terminal with echo off (or read as the first line of standard input with
-// --password-stdin), kept in memory for the further connects of the same run and overwritten
-// when the run ends. It is never written anywhere. Messages and errors go to standard error.
+// data source and run, on the terminal with echo off (or read as the next line of standard input
+// with --password-stdin: one line for each data source that asks, in the order they connect),
+// kept in memory for the further connects to the same data source and overwritten when the run
+// ends. It is never written anywhere. A data source served by the SQLite driver, which ignores
+// the password, is not asked. Messages and errors go to standard error.
 class TerminalLogin : public platform::Interaction {
 public:
     enum class Source { Terminal, StandardInput };
@@ -20,8 +23,12 @@ public:
     TerminalLogin(const TerminalLogin&) = delete;
     TerminalLogin& operator=(const TerminalLogin&) = delete;
 
-    // For a connect through the SQLite driver, which ignores the password: nothing is asked.
+    // For connects through the SQLite driver, which ignores the password: nothing is asked.
     void setPasswordIgnored(bool ignored) { m_passwordIgnored = ignored; }
+
+    // A connect to `dataSource` takes the password given for `known`, once that one is asked:
+    // both name the same server.
+    void sharePassword(const QString& dataSource, const QString& known) { m_sharedWith.insert(dataSource, known); }
 
     std::optional<QString> askPassword(const QString& dataSource, const QString& userName) override;
     void message(const QString& text) override;
@@ -30,7 +37,8 @@ public:
 private:
     Source m_source;
     bool m_passwordIgnored = false;
-    std::optional<QString> m_password;
+    QHash<QString, QString> m_passwords;
+    QHash<QString, QString> m_sharedWith;
 };
 
 } // namespace setup

@@ -3,14 +3,17 @@
 //   orvella-setup init [--database FILE] [--replace]
 //   orvella-setup mariadb --server HOST [--port N] [--socket PATH] [--database NAME] [--replace]
 //   orvella-setup check
+//   orvella-setup report MACHINE | --id N [--unix-newlines] [--show-passwords]
 //
 // See orvella-setup(1).
 
 #include "Commands.h"
 #include "Error.h"
+#include "InventoryCommands.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QRegularExpression>
 #include <QTextStream>
 #include <cstdio>
 
@@ -30,13 +33,19 @@ struct CommandLine {
     QCommandLineOption port{u"port"_s, u"mariadb: the server's TCP port (3306)."_s, u"number"_s};
     QCommandLineOption socket{u"socket"_s, u"mariadb: the server's unix socket, for a server on this machine."_s,
                               u"path"_s};
+    QCommandLineOption id{u"id"_s, u"report: the machine by its number instead of its name."_s, u"number"_s};
+    QCommandLineOption unixNewlines{u"unix-newlines"_s, u"report: end lines with \\n instead of \\r\\n."_s};
+    QCommandLineOption showPasswords{u"show-passwords"_s,
+                                     u"report: print the accounts' passwords instead of ********."_s};
 
     CommandLine() {
         parser.setApplicationDescription(u"Sets up the ODBC data source pk that Orvella opens."_s);
-        parser.addPositionalArgument(u"command"_s, u"init, mariadb or check"_s);
+        parser.addPositionalArgument(u"command"_s, u"init, mariadb, check or report"_s);
+        parser.addPositionalArgument(u"machine"_s, u"report: the machine's name"_s, u"[machine]"_s);
         parser.addHelpOption();
         parser.addVersionOption();
-        parser.addOptions({database, replace, passwordStdin, driver, server, port, socket});
+        parser.addOptions(
+            {database, replace, passwordStdin, driver, server, port, socket, id, unixNewlines, showPasswords});
     }
 };
 
@@ -61,7 +70,40 @@ void readCommon(const CommandLine& line, setup::CommonOptions& options) {
     options.driver = line.parser.value(line.driver);
 }
 
+// The command's own arguments after its name: exactly `count` of them.
+QStringList operands(const CommandLine& line, const QString& command, qsizetype count) {
+    const QStringList operands = line.parser.positionalArguments().mid(1);
+    if (operands.size() > count)
+        usageError(u"%1 takes no argument '%2'."_s.arg(command, operands.at(count)));
+    if (operands.size() < count)
+        usageError(u"%1 needs %2 argument(s)."_s.arg(command).arg(count));
+    return operands;
+}
+
+int runReportCommand(const CommandLine& line, const QString& command, QTextStream& out) {
+    allowOnly(line, command, {&line.passwordStdin, &line.id, &line.unixNewlines, &line.showPasswords});
+    setup::ReportOptions options;
+    readCommon(line, options);
+    if (line.parser.isSet(line.id)) {
+        operands(line, command, 0);
+        options.machineId = line.parser.value(line.id);
+        static const QRegularExpression number(u"^[0-9]{1,18}$"_s);
+        if (!number.match(options.machineId).hasMatch())
+            usageError(u"--id needs a machine's number."_s);
+    } else {
+        if (line.parser.positionalArguments().size() < 2)
+            usageError(u"report needs a machine's name, or --id and its number."_s);
+        options.machineName = operands(line, command, 1).first();
+    }
+    options.unixNewlines = line.parser.isSet(line.unixNewlines);
+    options.showPasswords = line.parser.isSet(line.showPasswords);
+    return setup::runReport(options, out);
+}
+
 int run(const CommandLine& line, const QString& command, QTextStream& out) {
+    if (command == u"report"_s)
+        return runReportCommand(line, command, out);
+    operands(line, command, 0);
     const QList<const QCommandLineOption*> common = {&line.replace, &line.passwordStdin, &line.driver};
     if (command == u"init"_s) {
         allowOnly(line, command, common + QList<const QCommandLineOption*>{&line.database});
@@ -108,8 +150,8 @@ int main(int argc, char** argv) {
     CommandLine line;
     line.parser.process(application);
     const QStringList arguments = line.parser.positionalArguments();
-    if (arguments.size() != 1)
-        usageError(u"name one command: init, mariadb or check."_s);
+    if (arguments.isEmpty())
+        usageError(u"name one command: init, mariadb, check or report."_s);
 
     QTextStream out(stdout);
     try {

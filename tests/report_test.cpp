@@ -4,6 +4,7 @@
 #include "ProgramFixture.h"
 #include "dat.h"
 #include "pk.h"
+#include "setup_support.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -157,6 +158,10 @@ private slots:
     void noMachineEmptiesTheView();
     void anErrorLeavesThePreviousReport();
     void viewIsReadOnlyFixedPitchAndCopyable();
+    void terminalPrintsTheWindowsText_data();
+    void terminalPrintsTheWindowsText();
+    void terminalRefusesAnUnclearMachine_data();
+    void terminalRefusesAnUnclearMachine();
 
 private:
     void seedWorkedExample();
@@ -489,6 +494,56 @@ void ReportTest::viewIsReadOnlyFixedPitchAndCopyable() {
     QTest::keyClick(Form1->RichEdit2, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(Form1->RichEdit2, Qt::Key_C, Qt::ControlModifier);
     QVERIFY(QApplication::clipboard()->text().contains(u"Имя      : BUH1"_s));
+}
+
+// orvella-setup report on the same inventory while the program runs on it.
+
+void ReportTest::terminalPrintsTheWindowsText_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("hidePasswords");
+    QTest::addColumn<bool>("unixNewlines");
+    QTest::newRow("by name, passwords masked") << QStringList{u"BUH1"_s} << true << false;
+    QTest::newRow("by number, passwords shown")
+        << QStringList{u"--id"_s, kMachine, u"--show-passwords"_s} << false << false;
+    QTest::newRow("unix line ends") << QStringList{u"BUH1"_s, u"--unix-newlines"_s} << true << true;
+}
+
+void ReportTest::terminalPrintsTheWindowsText() {
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, hidePasswords);
+    QFETCH(bool, unixNewlines);
+    QVERIFY(f().start());
+    if (!hidePasswords)
+        showPasswords();
+    QString shown = pressGo();
+    QCOMPARE(shown, exampleReport(hidePasswords ? kHidden : kPassword));
+    if (unixNewlines)
+        shown.replace(u"\r\n"_s, u"\n"_s);
+
+    const test::Run run = test::runSetup(QStringList{u"report"_s, u"--password-stdin"_s} + arguments,
+                                         QProcessEnvironment::systemEnvironment(), test::testPassword() + u'\n');
+    VERIFY_RUN(run, 0);
+    QCOMPARE(run.standardOutput, shown.toUtf8());
+}
+
+void ReportTest::terminalRefusesAnUnclearMachine_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("no machine of that name") << QStringList{u"ГЛАВБУХ"_s} << u"No machine is named 'ГЛАВБУХ'."_s;
+    QTest::newRow("no machine of that number") << QStringList{u"--id"_s, u"99"_s} << u"No machine has the number 99."_s;
+    QTest::newRow("two machines of that name")
+        << QStringList{u"BUH1"_s} << u"2 machines are named 'BUH1' (numbers 12, 13): name one with --id."_s;
+}
+
+void ReportTest::terminalRefusesAnUnclearMachine() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, says);
+    f().insert(u"db_machine"_s, {u"id_machine"_s, u"machine_name"_s}, {u"13"_s, u"BUH1"_s});
+    const test::Run run = test::runSetup(QStringList{u"report"_s, u"--password-stdin"_s} + arguments,
+                                         QProcessEnvironment::systemEnvironment(), test::testPassword() + u'\n');
+    VERIFY_RUN(run, 1);
+    VERIFY_SAYS(run, says);
+    QCOMPARE(run.standardOutput, QByteArray());
 }
 
 QTEST_MAIN(ReportTest)

@@ -6,6 +6,7 @@
 #include "TestDatabase.h"
 #include "TestInteraction.h"
 #include "pk.h"
+#include "setup_support.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -22,23 +23,17 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+using test::Account;
+using test::readFile;
+using test::Run;
+using test::runSetup;
+using test::writeFile;
+
 const QStringList kTables = {
     u"db_working_group"_s,    u"db_machine"_s,         u"db_net_hub"_s,        u"db_users"_s, u"db_local_users_allow"_s,
     u"db_local_users_deny"_s, u"db_net_users_allow"_s, u"db_net_users_deny"_s, u"db_group"_s, u"db_group_and_users"_s,
     u"db_shares"_s,           u"db_share_permit"_s,
 };
-
-QString readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
-
-void writeFile(const QString& path, const QString& text) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(file.errorString()));
-    file.write(text.toUtf8());
-}
 
 // Makes this process read the ODBC files anew (unixODBC keeps what it read for some seconds and
 // forgets it on a write through its installer API).
@@ -46,34 +41,6 @@ void forgetOdbcCache() {
     QTemporaryDir folder;
     SQLWritePrivateProfileString("flush", "flush", "1", folder.filePath(u"flush.ini"_s).toLocal8Bit().constData());
 }
-
-// An account that has set nothing up yet: its own odbc.ini (none yet), an empty system
-// odbc.ini and odbcinst.ini, and its own data folder.
-class Account {
-public:
-    Account() {
-        writeFile(systemFolder() + u"/odbc.ini"_s, {});
-        writeFile(systemFolder() + u"/odbcinst.ini"_s, {});
-    }
-
-    QString odbcIni() const { return m_home.filePath(u"odbc.ini"_s); }
-    QString systemFolder() const { return m_home.filePath(u"system"_s); }
-    QString dataHome() const { return m_home.filePath(u"data"_s); }
-    QString inventory() const { return dataHome() + u"/orvella/inventory.sqlite"_s; }
-    QString folder() const { return m_home.path(); }
-
-    QProcessEnvironment environment() const {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(u"ODBCINI"_s, odbcIni());
-        environment.insert(u"ODBCSYSINI"_s, systemFolder());
-        environment.insert(u"XDG_DATA_HOME"_s, dataHome());
-        environment.remove(u"ODBCINSTINI"_s);
-        return environment;
-    }
-
-private:
-    QTemporaryDir m_home;
-};
 
 // While it lives, this process reads the account's ODBC files, as a program run by the account.
 class AsAccount {
@@ -100,31 +67,6 @@ public:
 private:
     QList<std::pair<const char*, std::optional<QByteArray>>> m_saved;
 };
-
-struct Run {
-    int exitCode = -1;
-    QString output;
-};
-
-// Runs orvella-setup to its end (a minute at most), the input on its standard input; the output
-// is standard output and standard error together.
-Run runSetup(const QStringList& arguments, const QProcessEnvironment& environment, const QString& input = {}) {
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(QStringLiteral(ORVELLA_SETUP_PROGRAM), arguments);
-    if (!process.waitForStarted(10000))
-        return {-1, u"orvella-setup did not start: "_s + process.errorString()};
-    process.write(input.toUtf8());
-    process.closeWriteChannel();
-    if (!process.waitForFinished(60000)) {
-        process.kill();
-        process.waitForFinished();
-        return {-1, u"orvella-setup did not finish within a minute: "_s + QString::fromUtf8(process.readAll())};
-    }
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAll())};
-}
 
 // The command line that names the test server, the way the fixture's own data source reaches it.
 QStringList serverArguments() {
@@ -154,13 +96,6 @@ QProcessEnvironment currentEnvironment() {
 #define REQUIRE_ENGINE(engine)                                                                                         \
     if (test::testEngine() != (engine))                                                                                \
     QSKIP("This case is about the other engine; its run covers it.")
-
-#define VERIFY_RUN(run, expectedExit)                                                                                  \
-    QVERIFY2((run).exitCode == (expectedExit),                                                                         \
-             qPrintable(u"exit %1, expected %2:\n%3"_s.arg((run).exitCode).arg(expectedExit).arg((run).output)))
-
-#define VERIFY_SAYS(run, text)                                                                                         \
-    QVERIFY2((run).output.contains(text), qPrintable(u"'%1' not in:\n%2"_s.arg(text, (run).output)))
 
 } // namespace
 

@@ -4,7 +4,7 @@
 #include <QString>
 
 // The rows of one machine summary, as "GO !" reads them: every row read is copied here first and
-// its lines are written from the copy. One record is made empty for each report and dropped when
+// its lines are written from the copy. One record is made empty for each report (MachineReport.h) and dropped when
 // the text is done. Every field holds its column's value as text (a null as "").
 
 struct TDB_machine {

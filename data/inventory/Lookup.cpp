@@ -1,0 +1,28 @@
+#include "Lookup.h"
+
+#include "Query.h"
+
+namespace inventory {
+
+void setStatement(platform::Query& query, const QString& statement, const QStringList& values) {
+    query.close();
+    query.clearSql();
+    query.addSql(statement);
+    for (qsizetype i = 0; i < values.size(); ++i)
+        query.setParam(int(i), values.at(i));
+}
+
+void lookup(platform::Query& scratch, const QString& statement, const QStringList& values) {
+    setStatement(scratch, statement, values);
+    scratch.open();
+}
+
+int rowCount(platform::Query& query) {
+    if (query.recordCount() == -1) {
+        query.last();
+        query.first();
+    }
+    return query.recordCount();
+}
+
+} // namespace inventory
