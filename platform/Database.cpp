@@ -203,8 +203,8 @@ QString Database::primaryKey(const QString& table) {
             length != SQL_NULL_DATA)
             columns.append(QString::fromUtf8(reinterpret_cast<const char*>(column)));
     }
-    const QString key = columns.size() == 1 ? columns.first() : QString();
-    m_primaryKeys.insert(table, key);
+    QString key = columns.size() == 1 ? columns.first() : QString();
+    m_primaryKeys.insert(table, key); // NOLINT(readability-suspicious-call-argument): the table's key
     return key;
 }
 

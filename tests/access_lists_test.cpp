@@ -82,7 +82,7 @@ void AccessListsTest::eachListAddsOnceAndRemoves_data() {
 
 void AccessListsTest::eachListAddsOnceAndRemoves() {
     QFETCH(int, list);
-    const QString table = kTables.at(list);
+    const QString& table = kTables.at(list);
     // An entry of another machine, which the list of pc-01 does not show.
     entry(table, m_sidorov, m_office.pc2);
     QVERIFY(f().start());

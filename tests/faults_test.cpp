@@ -88,8 +88,8 @@ private:
 // to its process: only an immutable file stops that).
 class ReadOnlyFile {
 public:
-    explicit ReadOnlyFile(const QString& path)
-        : m_path(path)
+    explicit ReadOnlyFile(QString path)
+        : m_path(std::move(path))
         , m_immutable(geteuid() == 0) {
         if (m_immutable)
             run(u"chattr"_s, {u"+i"_s, m_path});

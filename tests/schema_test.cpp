@@ -144,7 +144,7 @@ void SchemaTest::anyTextInEveryColumn_data() {
     QTest::addColumn<QString>("value");
     // About a megabyte of UTF-8: two-byte Cyrillic letters, line breaks, a four-byte character.
     QString large;
-    for (int line = 0; large.size() < 600 * 1024; ++line)
+    for (int line = 0; large.size() < qsizetype(600) * 1024; ++line)
         large += u"Строка описания %1 \U0001F5A5\r\n"_s.arg(line);
 
     QTest::newRow("empty") << QString();
