@@ -12,9 +12,14 @@
 #include "pk.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QTest>
+#include <algorithm>
 #include <cstdio>
+#include <optional>
 
 namespace bench {
 
@@ -28,10 +33,16 @@ const QList<std::pair<QString, QString>>& operationNames() {
         {u"working_group_move"_s, u"move of the working group"_s},
         {u"hub_move"_s, u"move of the hub"_s},
         {u"users_tab"_s, u"tab \"Пользователи\" shown"_s},
+        {u"first_tab"_s, u"tab \"Группа/Машина\" shown"_s},
         {u"report"_s, u"\"GO !\" for the current machine"_s},
+        {u"user_editor"_s, u"user editor opened (\"Add\" of users)"_s},
         {u"machine_save"_s, u"Save of an edited machine (port check)"_s},
     };
     return names;
+}
+
+bool isClick(const QString& operation) {
+    return operation.endsWith(u"_move"_s) || operation.endsWith(u"_tab"_s);
 }
 
 namespace {
@@ -70,6 +81,9 @@ struct Operation {
     QString name;
     std::function<void()> prepare;
     std::function<void()> act;
+    // It writes: the floors run the statements of each of its runs again, so that they too
+    // write a changed row (a row written with the values it holds costs a server nothing).
+    bool writes = false;
 };
 
 // The real program over the inventory, driven as a person does.
@@ -103,14 +117,23 @@ public:
              [] {
                  showTab(Form1->TabSheet2);
              }},
+            {u"first_tab"_s, [] { showTab(Form1->TabSheet6); },
+             [] {
+                 showTab(Form1->TabSheet1);
+             }},
             {u"report"_s, [] { showTab(Form1->TabSheet6); },
              [] {
                  press(Form1->SpeedButton34);
              }},
-            {u"machine_save"_s, [this] { openMachineEditor(); },
+            {u"user_editor"_s,
+             [this] {
+                 showTab(Form1->TabSheet2);
+                 m_ui.onModal({});
+             },
              [] {
-                 press(Form3->SpeedButton1);
+                 press(Form1->SpeedButton14);
              }},
+            {u"machine_save"_s, [this] { openMachineEditor(); }, [] { press(Form3->SpeedButton1); }, true},
         };
     }
 
@@ -123,6 +146,10 @@ public:
     }
 
     void stop() { m_program.reset(); }
+    void startPainting() {
+        m_painting = true;
+        start();
+    }
 
     // Whether the windows paint: the program's own time is taken with painting off, the time
     // until the window shows the result with it on. Turned on again, a window paints whole.
@@ -222,6 +249,87 @@ void printStatements(const QList<LoggedStatement>& statements) {
 
 } // namespace
 
+namespace {
+
+qint64 longest(const QList<qint64>& times) {
+    return times.isEmpty() ? 0 : *std::max_element(times.begin(), times.end());
+}
+qint64 shortest(const QList<qint64>& times) {
+    return times.isEmpty() ? 0 : *std::min_element(times.begin(), times.end());
+}
+
+// The X display of the run besides offscreen, when ORVELLA_BENCH_DISPLAY names one.
+std::optional<QString> benchDisplay() {
+    const QString display = qEnvironmentVariable("ORVELLA_BENCH_DISPLAY");
+    return display.isEmpty() ? std::nullopt : std::optional<QString>(display);
+}
+
+// This process's environment (the data source pk of the inventory, the server), on a display.
+QProcessEnvironment environmentOn(const std::optional<QString>& xDisplay) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"ORVELLA_BENCH_PASSWORD"_s, test::testPassword());
+    if (xDisplay) {
+        environment.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
+        environment.insert(u"DISPLAY"_s, *xDisplay);
+    } else {
+        environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    }
+    return environment;
+}
+
+QList<StartFigure> measureStarts(const QString& label, int repetitions) {
+    QList<StartFigure> starts;
+    const std::optional<QString> xDisplay = benchDisplay();
+    starts.append({u"offscreen"_s, measureProcessStart(environmentOn(std::nullopt), repetitions)});
+    if (xDisplay)
+        starts.append({u"xvfb"_s, measureProcessStart(environmentOn(xDisplay), repetitions)});
+    for (const StartFigure& start : std::as_const(starts))
+        progress(label + u": whole start-up on "_s + start.display + u' ' +
+                 QString::number(start.figure.programNs / 1000) + u" µs, empty window "_s +
+                 QString::number(start.figure.emptyNs / 1000) + u" µs"_s);
+    return starts;
+}
+
+// The clicks again in a process of their own on the X display, over this inventory.
+QList<PaintedFigure> paintedOnDisplay(const QString& xDisplay, int repetitions) {
+    QProcess child;
+    child.setProcessEnvironment(environmentOn(xDisplay));
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {u"--painted"_s, QString::number(repetitions)});
+    if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+        throw platform::Error(u"the clicks on the display "_s + xDisplay + u" failed"_s);
+    QList<PaintedFigure> figures;
+    for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> fields = line.split(' ');
+        if (fields.size() == 4 && fields.at(0) == "@painted")
+            figures.append(
+                {u"xvfb"_s, QString::fromUtf8(fields.at(1)), fields.at(2).toLongLong(), fields.at(3).toLongLong()});
+    }
+    return figures;
+}
+
+} // namespace
+
+QList<PaintedFigure> runPainted(const QString& display, int repetitions) {
+    test::TestInteraction ui;
+    ProgramRun program(ui);
+    program.startPainting();
+    QList<PaintedFigure> figures;
+    for (const Operation& operation : program.operations()) {
+        if (!isClick(operation.name))
+            continue;
+        QList<qint64> times;
+        for (int i = 0; i < repetitions; ++i) {
+            operation.prepare();
+            times.append(timeOf(operation.act));
+            program.expectQuiet(operation.name);
+        }
+        figures.append({display, operation.name, median(times), longest(times)});
+    }
+    program.stop();
+    return figures;
+}
+
 SizeResult runSize(test::Engine engine, const InventorySize& size, int repetitions) {
     test::TestInteraction ui;
     test::TestDatabase database(engine);
@@ -235,20 +343,23 @@ SizeResult runSize(test::Engine engine, const InventorySize& size, int repetitio
     const QString profiled = qEnvironmentVariable("ORVELLA_BENCH_PROFILE");
 
     SizeResult result;
+    if (profiled.isEmpty())
+        result.starts = measureStarts(label, repetitions);
     ProgramRun program(ui);
-    releaseFreedMemory();
-    resetPeakResident();
     for (const Operation& operation : program.operations()) {
-        // Once to write down its statements (the first start-up also gives the peak memory).
+        // Once to write down its statements and the peak memory of the process while it ran.
         QList<LoggedStatement> statements;
         operation.prepare();
+        releaseFreedMemory();
+        resetPeakResident();
         {
             StatementLog log;
             operation.act();
             statements = log.statements();
         }
+        const qint64 peakKiB = peakResidentKiB();
         if (!floors) {
-            result.peakKiB = peakResidentKiB();
+            result.peakKiB = peakKiB;
             floors = openFloors(database);
         }
         program.expectQuiet(operation.name);
@@ -273,27 +384,49 @@ SizeResult runSize(test::Engine engine, const InventorySize& size, int repetitio
             result.figures.append({operation.name, median(programTimes), 0, 0, 0, int(statements.size())});
             continue;
         }
+        // A write is written down at each run: the native floor runs what the program wrote
+        // while not painting, the ODBC floor what it wrote while painting, so that each of the
+        // four writes the other value of the row.
+        QList<LoggedStatement> programStatements = statements, shownStatements = statements;
+        const auto timeLogged = [&](QList<LoggedStatement>& logged) {
+            if (!operation.writes)
+                return timeOf(operation.act);
+            StatementLog log;
+            const qint64 ns = timeOf(operation.act);
+            logged = log.statements();
+            return ns;
+        };
         for (int i = 0; i < repetitions; ++i) {
             operation.prepare();
             program.setPainting(false);
-            programTimes.append(timeOf(operation.act));
+            programTimes.append(timeLogged(programStatements));
             program.setPainting(true);
             program.expectQuiet(operation.name);
             operation.prepare();
-            shownTimes.append(timeOf(operation.act));
+            shownTimes.append(timeLogged(shownStatements));
             program.expectQuiet(operation.name);
-            floorTimes.append(timeOf([&] { runStatements(*floors->native, statements); }));
-            odbcTimes.append(timeOf([&] { runStatements(*floors->odbc, statements); }));
+            floorTimes.append(timeOf([&] { runStatements(*floors->native, programStatements); }));
+            odbcTimes.append(timeOf([&] { runStatements(*floors->odbc, shownStatements); }));
         }
-        const Figure figure{operation.name,     median(programTimes), median(shownTimes),
-                            median(floorTimes), median(odbcTimes),    int(statements.size())};
+        Figure figure{operation.name,     median(programTimes), median(shownTimes),
+                      median(floorTimes), median(odbcTimes),    int(statements.size())};
+        figure.peakKiB = peakKiB;
+        figure.shownWorstNs = longest(shownTimes);
+        figure.floorMinNs = shortest(floorTimes);
+        figure.floorMaxNs = longest(floorTimes);
+        figure.odbcMinNs = shortest(odbcTimes);
+        figure.odbcMaxNs = longest(odbcTimes);
         progress(label + u": "_s + operation.name + u' ' + QString::number(figure.programNs / 1000) + u" µs, floor "_s +
                  QString::number(figure.floorNs / 1000) + u" µs"_s);
         if (showStatements)
             printStatements(statements);
+        if (isClick(operation.name))
+            result.painted.append({u"offscreen"_s, operation.name, figure.shownNs, figure.shownWorstNs});
         result.figures.append(figure);
     }
     program.stop();
+    if (const std::optional<QString> xDisplay = benchDisplay(); xDisplay && profiled.isEmpty())
+        result.painted += paintedOnDisplay(*xDisplay, repetitions);
     return result;
 }
 

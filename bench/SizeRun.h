@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Inventory.h"
+#include "ProcessStart.h"
 #include "TestDatabase.h"
 
 #include <QList>
@@ -19,10 +20,36 @@ struct Figure {
     qint64 floorNs = 0;
     qint64 odbcNs = 0;
     int statements = 0;
+    // The slowest of the runs until the window showed the result, and how far the floors'
+    // runs spread.
+    qint64 shownWorstNs = 0;
+    qint64 floorMinNs = 0;
+    qint64 floorMaxNs = 0;
+    qint64 odbcMinNs = 0;
+    qint64 odbcMaxNs = 0;
+    // The peak resident memory of the process during the operation's first run.
+    qint64 peakKiB = 0;
+};
+
+// A click on a row or a tab, painting included, on one display ("offscreen" or "xvfb"): the
+// median and the slowest of the runs.
+struct PaintedFigure {
+    QString display;
+    QString operation;
+    qint64 medianNs = 0;
+    qint64 worstNs = 0;
+};
+
+// The whole process to its painted window against the empty Qt window, on one display.
+struct StartFigure {
+    QString display;
+    ProcessStartFigure figure;
 };
 
 struct SizeResult {
     QList<Figure> figures;
+    QList<PaintedFigure> painted;
+    QList<StartFigure> starts;
     // The peak resident memory of the process, measured from just before the first start-up
     // to just after it.
     qint64 peakKiB = 0;
@@ -35,6 +62,17 @@ const QList<std::pair<QString, QString>>& operationNames();
 // Builds the inventory of that size on the engine (a throwaway data source pk, as the tests
 // make), then measures each operation of the real program and its floor, `repetitions` times
 // each after one run that also writes down its statements.
+//
+// When ORVELLA_BENCH_DISPLAY names an X display, the whole-process start-up and the clicks are
+// measured on it as well, the clicks by a process of their own (runPainted) on the same
+// inventory.
 SizeResult runSize(test::Engine engine, const InventorySize& size, int repetitions);
+
+// The clicks on rows and tabs of the program on the data source pk that this process's
+// environment names, painting included, on the display the process was started on.
+QList<PaintedFigure> runPainted(const QString& display, int repetitions);
+
+// The operations that runPainted measures.
+bool isClick(const QString& operation);
 
 } // namespace bench

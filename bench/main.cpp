@@ -8,7 +8,10 @@
 // this one prints the table and the machine-readable lines
 //   <engine>.<operation> <size> <median_us> <floor_us> <ratio>
 // MariaDB is measured when the variables of the test command name a server
-// (ORVELLA_TEST_MARIADB_SOCKET or _PORT, _PASSWORD).
+// (ORVELLA_TEST_MARIADB_SOCKET or _PORT, _PASSWORD). Clicks on rows and tabs are also reported
+// painted (median and worst), and the whole process of the program to its painted window against
+// an empty Qt window (bench/EmptyWindow.cpp): offscreen, and on the X display that
+// ORVELLA_BENCH_DISPLAY names (scripts/bench starts an Xvfb for it).
 //
 // For a closer look, ORVELLA_BENCH_STATEMENTS=1 prints the statements of each operation as the
 // program ran them, and ORVELLA_BENCH_PROFILE=<operation> repeats only that operation, only the
@@ -31,6 +34,7 @@ namespace {
 
 constexpr int kDefaultRepetitions = 21;
 const char* const kRunOption = "--run";
+const char* const kPaintedOption = "--painted";
 
 void print(const QString& text) {
     std::fputs(text.toUtf8().constData(), stdout);
@@ -65,48 +69,97 @@ Options parseOptions(const QStringList& arguments) {
 
 // ---- one engine and size, in a process of its own -------------------------------------------
 
+void printPainted(const QList<bench::PaintedFigure>& figures) {
+    for (const bench::PaintedFigure& figure : figures)
+        print(u"@painted %1 %2 %3 %4"_s.arg(figure.display, figure.operation).arg(figure.medianNs).arg(figure.worstNs));
+}
+
 int runOne(int argc, char** argv, const QString& engineName, const QString& sizeName, int repetitions) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("ORVELLA_TEST_ENGINE", engineName.toUtf8());
     platform::Application application(argc, argv);
     const bench::SizeResult result = bench::runSize(test::testEngine(), bench::inventorySize(sizeName), repetitions);
     for (const bench::Figure& figure : result.figures) {
-        print(u"@ %1 %2 %3 %4 %5 %6 %7"_s.arg(figure.operation, sizeName)
+        print(u"@ %1 %2 %3 %4 %5 %6 %7 %8 %9 %10 %11 %12 %13"_s.arg(figure.operation, sizeName)
                   .arg(figure.programNs)
                   .arg(figure.shownNs)
                   .arg(figure.floorNs)
                   .arg(figure.odbcNs)
-                  .arg(figure.statements));
+                  .arg(figure.statements)
+                  .arg(figure.shownWorstNs)
+                  .arg(figure.floorMinNs)
+                  .arg(figure.floorMaxNs)
+                  .arg(figure.odbcMinNs)
+                  .arg(figure.odbcMaxNs)
+                  .arg(figure.peakKiB));
     }
+    printPainted(result.painted);
+    for (const bench::StartFigure& start : result.starts)
+        print(u"@start %1 %2 %3 %4"_s.arg(start.display)
+                  .arg(start.figure.programNs)
+                  .arg(start.figure.emptyNs)
+                  .arg(start.figure.ratio, 0, 'f', 4));
     print(u"@ peak_rss_kib %1 %2"_s.arg(sizeName).arg(result.peakKiB));
+    return 0;
+}
+
+// The clicks alone, on the display this process was started on, over the data source pk of the
+// environment (started by a process of the kind above).
+int runPaintedOnly(int argc, char** argv, int repetitions) {
+    platform::Application application(argc, argv);
+    for (const bench::PaintedFigure& figure : bench::runPainted(u"xvfb"_s, repetitions))
+        print(u"@painted %1 %2 %3"_s.arg(figure.operation).arg(figure.medianNs).arg(figure.worstNs));
     return 0;
 }
 
 // ---- the whole run: every engine and size, then the table ------------------------------------
 
-struct Cell {
-    qint64 programNs = 0;
-    qint64 shownNs = 0;
-    qint64 floorNs = 0;
-    qint64 odbcNs = 0;
-    int statements = 0;
+// One operation at one size, as its process reported it.
+using Cell = bench::Figure;
+
+struct Painted {
+    qint64 medianNs = 0;
+    qint64 worstNs = 0;
 };
 
-// What the processes reported, by engine, then operation and size.
+// What the processes reported, by engine, then operation (or display) and size.
 using Results = QHash<QString, QHash<QString, QHash<QString, Cell>>>;
 using Peaks = QHash<QString, QHash<QString, qint64>>;
+// By engine, display, operation and size.
+using PaintedResults = QHash<QString, QHash<QString, QHash<QString, QHash<QString, Painted>>>>;
+using Starts = QHash<QString, QHash<QString, QHash<QString, bench::ProcessStartFigure>>>;
 
-void collect(const QString& engine, const QString& size, const QByteArray& output, Results& results, Peaks& peaks) {
+struct Collected {
+    Results results;
+    Peaks peaks;
+    PaintedResults painted;
+    Starts starts;
+    QStringList displays;
+};
+
+void collect(const QString& engine, const QString& size, const QByteArray& output, Collected& into) {
+    const auto noteDisplay = [&](const QString& display) {
+        if (!into.displays.contains(display))
+            into.displays.append(display);
+    };
     for (const QByteArray& line : output.split('\n')) {
         const QStringList fields = QString::fromUtf8(line).split(u' ', Qt::SkipEmptyParts);
-        if (fields.value(0) != u"@"_s)
-            continue;
-        if (fields.value(1) == u"peak_rss_kib"_s)
-            peaks[engine][size] = fields.value(3).toLongLong();
-        else if (fields.size() == 8)
-            results[engine][fields.at(1)][size] = {fields.at(3).toLongLong(), fields.at(4).toLongLong(),
-                                                   fields.at(5).toLongLong(), fields.at(6).toLongLong(),
-                                                   fields.at(7).toInt()};
+        const auto number = [&](int at) {
+            return fields.at(at).toLongLong();
+        };
+        if (fields.value(0) == u"@painted"_s && fields.size() == 5) {
+            noteDisplay(fields.at(1));
+            into.painted[engine][fields.at(1)][fields.at(2)][size] = {number(3), number(4)};
+        } else if (fields.value(0) == u"@start"_s && fields.size() == 5) {
+            noteDisplay(fields.at(1));
+            into.starts[engine][fields.at(1)][size] = {number(2), number(3), fields.at(4).toDouble()};
+        } else if (fields.value(0) == u"@"_s && fields.value(1) == u"peak_rss_kib"_s) {
+            into.peaks[engine][size] = fields.value(3).toLongLong();
+        } else if (fields.value(0) == u"@"_s && fields.size() == 14) {
+            into.results[engine][fields.at(1)][size] = {fields.at(1), number(3),      number(4),  number(5),
+                                                        number(6),    int(number(7)), number(8),  number(9),
+                                                        number(10),   number(11),     number(12), number(13)};
+        }
     }
 }
 
@@ -130,25 +183,66 @@ QString row(const QStringList& cells, const QList<int>& widths) {
     return text;
 }
 
-void printTable(const Options& options, const Results& results, const Peaks& peaks) {
-    const QList<int> widths = {46, 6, 10, 10, 10, 8, 10, 8, 12};
+void printPaintedTable(const Options& options, const QString& engine, const Collected& collected) {
+    const QList<int> widths = {46, 6, 22, 22};
+    print(QString());
+    print(u"== %1, clicks on rows and tabs until the window has painted the result: median / worst of %2, in µs"_s
+              .arg(engine)
+              .arg(options.repetitions));
+    QStringList heads = {u"operation"_s, u"size"_s};
+    for (const QString& display : collected.displays)
+        heads.append(display);
+    print(row(heads, widths));
+    for (const auto& [name, title] : bench::operationNames()) {
+        if (!bench::isClick(name))
+            continue;
+        for (const QString& size : options.sizes) {
+            QStringList cells = {size == options.sizes.first() ? title : QString(), size};
+            for (const QString& display : collected.displays) {
+                const Painted figure = collected.painted.value(engine).value(display).value(name).value(size);
+                cells.append(micro(figure.medianNs) + u" / "_s + micro(figure.worstNs));
+            }
+            print(row(cells, widths));
+        }
+    }
+    print(QString());
+    print(u"== %1, the whole process from exec to the main window painted with its rows, against an empty Qt"_s
+          u" main window of the same size built with the same flags, taking turns: medians of %2 in µs"_s.arg(engine)
+              .arg(options.repetitions));
+    print(row({u"display"_s, u"size"_s, u"program"_s, u"empty window"_s, u"ratio"_s}, {46, 6, 10, 14, 8}));
+    for (const QString& display : collected.displays) {
+        for (const QString& size : options.sizes) {
+            const bench::ProcessStartFigure start = collected.starts.value(engine).value(display).value(size);
+            print(row({display, size, micro(start.programNs), micro(start.emptyNs), fixed(start.ratio)},
+                      {46, 6, 10, 14, 8}));
+        }
+    }
+}
+
+void printTable(const Options& options, const Collected& collected) {
+    const Results& results = collected.results;
+    const Peaks& peaks = collected.peaks;
+    const QList<int> widths = {46, 6, 10, 10, 10, 16, 8, 10, 8, 12, 10};
     const QString first = options.sizes.first();
     for (const QString& engine : options.engines) {
         print(QString());
         print(u"== %1, medians of %2 runs in µs. program: its handlers and data layer, the windows not painting;"_s
               u" shown: until the window shows the result; floor: the same statements through the engine's own C"_s
-              u" library; ratio: program / floor; odbc: the same statements through ODBC and the program's driver"_s
-              u" alone; odbc/fl: odbc / floor."_s.arg(engine)
+              u" library; floor spread: its fastest and slowest run; ratio: program / floor; odbc: the same"_s
+              u" statements through ODBC and the program's driver alone; odbc/fl: odbc / floor; peak: the"_s
+              u" process's peak memory while the operation first ran."_s.arg(engine)
                   .arg(options.repetitions));
-        print(row({u"operation"_s, u"size"_s, u"program"_s, u"shown"_s, u"floor"_s, u"ratio"_s, u"odbc"_s, u"odbc/fl"_s,
-                   u"statements"_s},
+        print(row({u"operation"_s, u"size"_s, u"program"_s, u"shown"_s, u"floor"_s, u"floor spread"_s, u"ratio"_s,
+                   u"odbc"_s, u"odbc/fl"_s, u"statements"_s, u"peak MiB"_s},
                   widths));
         for (const auto& [name, title] : bench::operationNames()) {
             for (const QString& size : options.sizes) {
                 const Cell cell = results.value(engine).value(name).value(size);
                 print(row({size == first ? title : QString(), size, micro(cell.programNs), micro(cell.shownNs),
-                           micro(cell.floorNs), fixed(ratio(cell.programNs, cell.floorNs)), micro(cell.odbcNs),
-                           fixed(ratio(cell.odbcNs, cell.floorNs)), QString::number(cell.statements)},
+                           micro(cell.floorNs), micro(cell.floorMinNs) + u"–"_s + micro(cell.floorMaxNs),
+                           fixed(ratio(cell.programNs, cell.floorNs)), micro(cell.odbcNs),
+                           fixed(ratio(cell.odbcNs, cell.floorNs)), QString::number(cell.statements),
+                           QString::number(double(cell.peakKiB) / 1024.0, 'f', 1)},
                           widths));
             }
         }
@@ -162,12 +256,16 @@ void printTable(const Options& options, const Results& results, const Peaks& pea
                       .arg(fixed(ratio(kib, peaks.value(engine).value(first))), first,
                            fixed(ratio(startUp, firstStartUp))));
         }
+        printPaintedTable(options, engine, collected);
     }
 
     print(QString());
-    print(u"# <engine>.<operation> size median_us floor_us ratio (the program, not painting); .shown: until the"_s
-          u" window shows it; .odbc: the statements through ODBC alone; .peak_rss_kib and .start_up_vs_first: the"_s
-          u" figure, the figure at the first size, their ratio"_s);
+    print(
+        u"# <engine>.<operation> size median_us floor_us ratio (the program, not painting); .shown: until the"_s
+        u" window shows it; .odbc: the statements through ODBC alone; .peak_rss_kib and .start_up_vs_first: the"_s
+        u" figure, the figure at the first size, their ratio; .<operation>.peak_rss_kib: the peak memory while it first ran; .floor_spread and .odbc_spread: fastest, median and"_s
+        u" slowest run of the floor; .painted.<display>: median and worst click until painted;"_s
+        u" .start_up_process.<display>: the whole process to the painted window, the empty Qt window, ratio"_s);
     for (const QString& engine : options.engines) {
         for (const auto& [name, title] : bench::operationNames()) {
             for (const QString& size : options.sizes) {
@@ -179,6 +277,25 @@ void printTable(const Options& options, const Results& results, const Peaks& pea
                                                     fixed(ratio(cell.shownNs, cell.floorNs))));
                 print(u"%1.odbc %2 %3 %4 %5"_s.arg(prefix, size, micro(cell.odbcNs), micro(cell.floorNs),
                                                    fixed(ratio(cell.odbcNs, cell.floorNs))));
+                print(u"%1.peak_rss_kib %2 %3"_s.arg(prefix, size).arg(cell.peakKiB));
+                print(u"%1.floor_spread %2 %3 %4 %5"_s.arg(prefix, size, micro(cell.floorMinNs), micro(cell.floorNs),
+                                                           micro(cell.floorMaxNs)));
+                print(u"%1.odbc_spread %2 %3 %4 %5"_s.arg(prefix, size, micro(cell.odbcMinNs), micro(cell.odbcNs),
+                                                          micro(cell.odbcMaxNs)));
+                for (const QString& display : collected.displays) {
+                    if (!collected.painted.value(engine).value(display).contains(name))
+                        continue;
+                    const Painted figure = collected.painted.value(engine).value(display).value(name).value(size);
+                    print(u"%1.painted.%2 %3 %4 %5"_s.arg(prefix, display, size, micro(figure.medianNs),
+                                                          micro(figure.worstNs)));
+                }
+            }
+        }
+        for (const QString& display : collected.displays) {
+            for (const QString& size : options.sizes) {
+                const bench::ProcessStartFigure start = collected.starts.value(engine).value(display).value(size);
+                print(u"%1.start_up_process.%2 %3 %4 %5 %6"_s.arg(engine, display, size, micro(start.programNs),
+                                                                  micro(start.emptyNs), fixed(start.ratio)));
             }
         }
         for (const QString& size : options.sizes) {
@@ -207,8 +324,7 @@ int runAll(int argc, char** argv) {
                          ? "MariaDB left out: no server named (ORVELLA_TEST_MARIADB_SOCKET or _PORT, _PASSWORD)"
                          : "MariaDB left out: built without MariaDB's client library (libmariadb-dev)");
     }
-    Results results;
-    Peaks peaks;
+    Collected collected;
     for (const QString& engine : options.engines) {
         for (const QString& size : options.sizes) {
             QProcess child;
@@ -219,10 +335,10 @@ int runAll(int argc, char** argv) {
                 std::fprintf(stderr, "the run of %s at %s failed\n", qPrintable(engine), qPrintable(size));
                 return 1;
             }
-            collect(engine, size, child.readAllStandardOutput(), results, peaks);
+            collect(engine, size, child.readAllStandardOutput(), collected);
         }
     }
-    printTable(options, results, peaks);
+    printTable(options, collected);
     return 0;
 }
 
@@ -233,6 +349,8 @@ int main(int argc, char** argv) {
         if (argc == 5 && qstrcmp(argv[1], kRunOption) == 0)
             return runOne(argc, argv, QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
                           QString::fromLocal8Bit(argv[4]).toInt());
+        if (argc == 3 && qstrcmp(argv[1], kPaintedOption) == 0)
+            return runPaintedOnly(argc, argv, QString::fromLocal8Bit(argv[2]).toInt());
         return runAll(argc, argv);
     } catch (const platform::Error& e) {
         std::fprintf(stderr, "orvella_bench: %s\n", e.text().toUtf8().constData());
