@@ -168,6 +168,10 @@ public:
     TDMWindowControls dataModuleControls() const;
     // Shows the data module's lists in this window's grids.
     void bindDataModule(TDM& dm);
+
+private:
+    // The six tabs and their controls, as declared.
+    void makePages();
 };
 
 extern TForm1* Form1;
