@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QHeaderView>
+#include <QMouseEvent>
 
 namespace platform {
 
@@ -22,13 +23,7 @@ void QueryTableModel::setQuery(Query* query) {
         m_connections = {
             connect(m_query, &Query::aboutToReset, this, &QueryTableModel::dropRows),
             connect(m_query, &Query::reset, this, &QueryTableModel::takeRows),
-            connect(m_query, &Query::aboutToAppend, this,
-                    [this](int first, int last) { beginInsertRows({}, first, last); }),
-            connect(m_query, &Query::appended, this,
-                    [this]() {
-                        m_rowCount = m_query->fetchedCount();
-                        endInsertRows();
-                    }),
+            connect(m_query, &Query::appended, this, &QueryTableModel::followRowCount),
             connect(m_query, &Query::cellChanged, this,
                     [this](int row, int column) {
                         for (int shown = 0; shown < m_queryColumns.size(); ++shown) {
@@ -68,11 +63,25 @@ void QueryTableModel::takeRows() {
         beginResetModel();
         m_rowCount = rows;
         endResetModel();
-    } else if (rows > 0) {
+    } else {
         // The same columns with other rows: the views keep their columns as they are.
-        beginInsertRows({}, 0, rows - 1);
+        followRowCount();
+    }
+}
+
+void QueryTableModel::followRowCount() {
+    // The views are told of the rows they do not know yet, by the count they know, never by the
+    // rows a signal names: a view that reads more rows while the query reports its new result
+    // makes the query append before the other views have heard of the result.
+    const int rows = queryRows();
+    if (rows > m_rowCount) {
+        beginInsertRows({}, m_rowCount, rows - 1);
         m_rowCount = rows;
         endInsertRows();
+    } else if (rows < m_rowCount) {
+        beginRemoveRows({}, rows, m_rowCount - 1);
+        m_rowCount = rows;
+        endRemoveRows();
     }
 }
 
@@ -197,6 +206,16 @@ int DBGrid::titleWidth(int section) const {
     if (width == widths.constEnd())
         width = widths.insert(key, header->sectionSizeHint(section));
     return *width;
+}
+
+void DBGrid::mousePressEvent(QMouseEvent* event) {
+    // Below the last row there is no row to select: the current row stays and stays highlighted.
+    if (!indexAt(event->position().toPoint()).isValid()) {
+        setFocus(Qt::MouseFocusReason);
+        event->accept();
+        return;
+    }
+    QTableView::mousePressEvent(event);
 }
 
 void DBGrid::setDataSource(DataSource* source) {

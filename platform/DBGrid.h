@@ -48,6 +48,8 @@ private:
     // columns, its rows are inserted and the views keep their columns; otherwise they reset.
     void dropRows();
     void takeRows();
+    // Tells the views of the rows the query holds that they do not know of, or of those gone.
+    void followRowCount();
 
     QPointer<Query> m_query;
     // The rows the views know of; follows the query at each of its signals.
@@ -69,6 +71,9 @@ public:
     DataSource* dataSource() const { return m_source; }
     void setColumns(const QList<GridColumn>& columns);
     QueryTableModel* tableModel() const { return m_model; }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     void followQuery();
