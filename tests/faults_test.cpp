@@ -8,6 +8,7 @@
 #include "Unit2.h"
 #include "dat.h"
 #include "pk.h"
+#include "private_server.h"
 #include "reliability_support.h"
 
 #include <QDir>
@@ -28,21 +29,11 @@
 using namespace Qt::StringLiterals;
 using reliability::retype;
 using reliability::snapshot;
+using test::kProcessWait;
+using test::PrivateServer;
+using test::run;
 
 namespace {
-
-// Waits for a process that must not take long; a hang fails the test instead of blocking it.
-constexpr int kProcessWait = 60000;
-
-QString run(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(kProcessWait) || process.exitStatus() != QProcess::NormalExit ||
-        process.exitCode() != 0)
-        throw platform::Error(u"%1 %2 failed: %3"_s.arg(program, arguments.join(u' '),
-                                                        QString::fromLocal8Bit(process.readAllStandardError())));
-    return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
-}
 
 // A second program holding a lock on the SQLite file: the sqlite3 shell inside a transaction
 // that it keeps open until release().
@@ -123,80 +114,6 @@ private:
     QString m_path;
     bool m_immutable;
     bool m_done = false;
-};
-
-// A MariaDB server of this test alone, which it may kill: its own data folder, socket, port and
-// root password (scripts/mariadb-throwaway.sh). While it lives, the fixture's variables name it,
-// so the fixtures made afterwards create their databases there.
-class PrivateServer {
-public:
-    PrivateServer()
-        : m_password(u"pw"_s + QString::number(QCoreApplication::applicationPid())) {
-        if (!m_folder.isValid())
-            throw platform::Error(u"no folder for the server"_s);
-        m_pid = run(u"bash"_s, {script(), u"start"_s, m_folder.path(), u"auto"_s, m_password}).toLongLong();
-        QFile port(m_folder.filePath(u"port"_s));
-        if (!port.open(QIODevice::ReadOnly))
-            throw platform::Error(u"the server's port is not known"_s);
-        const std::pair<const char*, QByteArray> variables[] = {
-            {"ORVELLA_TEST_MARIADB_SOCKET", socket().toLocal8Bit()},
-            {"ORVELLA_TEST_MARIADB_PORT", port.readAll().trimmed()},
-            {"ORVELLA_TEST_MARIADB_PASSWORD", m_password.toLocal8Bit()},
-        };
-        for (const auto& [name, value] : variables) {
-            m_saved.append({name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt});
-            qputenv(name, value);
-        }
-    }
-    ~PrivateServer() {
-        for (const auto& [name, value] : std::as_const(m_saved)) {
-            if (value)
-                qputenv(name, *value);
-            else
-                qunsetenv(name);
-        }
-        try {
-            run(u"bash"_s, {script(), u"stop"_s, m_folder.path()});
-        } catch (const platform::Error& e) {
-            qWarning("%s", qPrintable(e.text()));
-        }
-    }
-    PrivateServer(const PrivateServer&) = delete;
-    PrivateServer& operator=(const PrivateServer&) = delete;
-
-    QString socket() const { return m_folder.filePath(u"mysqld.sock"_s); }
-    const QString& password() const { return m_password; }
-
-    // As a crash or a power cut ends it: SIGKILL, nothing flushed, every connection cut.
-    void kill() {
-        ::kill(pid_t(m_pid), SIGKILL);
-        // Gone, or a zombie that nobody reaps in a container: either way it serves no more.
-        for (int i = 0; i < 1000 && running(); ++i)
-            QTest::qSleep(10);
-        if (running())
-            throw platform::Error(u"the server did not end"_s);
-    }
-    // The same server again, on its data, socket and port.
-    void restart() { m_pid = run(u"bash"_s, {script(), u"restart"_s, m_folder.path()}).toLongLong(); }
-
-private:
-    // Beside this suite's source in the work tree, which the build names by its absolute path.
-    static QString script() {
-        return QFileInfo(QStringLiteral(__FILE__)).dir().filePath(u"../scripts/mariadb-throwaway.sh"_s);
-    }
-    bool running() const {
-        QFile stat(u"/proc/%1/stat"_s.arg(m_pid));
-        if (!stat.open(QIODevice::ReadOnly))
-            return false;
-        const QByteArray fields = stat.readAll();
-        const qsizetype end = fields.lastIndexOf(')');
-        return end >= 0 && fields.mid(end + 2, 1) != "Z";
-    }
-
-    QTemporaryDir m_folder;
-    QString m_password;
-    qint64 m_pid = 0;
-    QList<std::pair<const char*, std::optional<QByteArray>>> m_saved;
 };
 
 } // namespace
@@ -482,20 +399,7 @@ void FaultsTest::serverKilledInTheMiddleOfARemoval() {
     f().db().connection().beginTransaction();
     f().db().exec(u"SELECT * FROM db_local_users_deny WHERE id_user=:u FOR UPDATE"_s, {m_office.petrov});
     std::atomic<bool> seenWaiting = false;
-    std::thread killer([&] {
-        QProcess client;
-        for (int i = 0; i < 600 && !seenWaiting; ++i) {
-            client.start(u"mariadb"_s, {u"--no-defaults"_s, u"--socket="_s + server.socket(), u"-uroot"_s,
-                                        u"-p"_s + server.password(), u"-N"_s, u"-B"_s, u"-e"_s,
-                                        u"SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE INFO LIKE "
-                                        u"'DELETE FROM db_local_users_deny%'"_s});
-            client.waitForFinished(kProcessWait);
-            seenWaiting = client.readAllStandardOutput().trimmed() == "1";
-            if (!seenWaiting)
-                QThread::msleep(50);
-        }
-        server.kill();
-    });
+    std::thread killer = server.killWhenWaiting(u"DELETE FROM db_local_users_deny"_s, seenWaiting);
     const bool failed = removeUser();
     killer.join();
     QVERIFY(seenWaiting);

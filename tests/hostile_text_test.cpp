@@ -32,16 +32,6 @@ namespace {
 const QString kSeparator = u"\n\r\n\r"_s;
 const QString kDashLine(45, u'-');
 
-// A description of a mebibyte: many lines, Cyrillic, Windows line ends.
-QString mebibyteDescription() {
-    const QString line = u"Строка описания: кабинет 12, стол у окна; 0123456789 'x' \"y\" %1 ?\r\n"_s;
-    QString text;
-    while (text.size() < (1 << 20))
-        text += line;
-    text.truncate(1 << 20);
-    return text;
-}
-
 // What a person can type key by key; the rest (line breaks in a single-line box, carriage
 // returns, a mebibyte) gets into a box as a paste does.
 bool typeable(const QString& text) {
@@ -81,20 +71,9 @@ void addHostileTexts() {
     QTest::addColumn<QString>("text");        // into every single-line box
     QTest::addColumn<QString>("description"); // into every description box
 
-    const QList<std::pair<const char*, QString>> texts = {
-        {"quotes and SQL", u"'; DROP TABLE db_users; -- \" ` ');--"_s},
-        {"escapes and wildcards", u"\\ \\\\ % _ %1 \\%"_s},
-        {"placeholders inside", u":name ? :p1 ?? ::id :"_s},
-        {"Cyrillic", u"Бухгалтерия №5, каб. «12» — Ёлкин"_s},
-        {"four-byte UTF-8", u"😀 𝄞 𠜎 👨‍👩‍👧 🇷🇺"_s},
-        {"separators and tabs", u"a\n\r\n\rb\tc\r\n"_s},
-        {"markup", u"<b>жирный</b> &amp; &lt;i&gt;"_s},
-        {"empty", QString()},
-        {"blanks only", u"   "_s},
-    };
-    for (const auto& [name, text] : texts)
+    for (const auto& [name, text] : reliability::hostileTexts())
         QTest::newRow(name) << text << text;
-    QTest::newRow("a mebibyte of description") << u"мегабайт"_s << mebibyteDescription();
+    QTest::newRow("a mebibyte of description") << u"мегабайт"_s << reliability::mebibyteDescription();
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 #pragma once
 
-// What the suites of faults, hostile texts and failed starts share: the whole inventory as rows,
-// to show that a failed operation changed nothing, and a small office to fail on.
+// What the suites of faults, hostile texts, failed starts and copies share: the hostile texts, the
+// whole inventory as rows, to show that a failed operation changed nothing, and a small office to
+// fail on.
 
 #include "ProgramFixture.h"
 #include "pk.h"
@@ -12,6 +13,32 @@
 namespace reliability {
 
 using namespace Qt::StringLiterals;
+
+// A description of a mebibyte: many lines, Cyrillic, Windows line ends.
+inline QString mebibyteDescription() {
+    const QString line = u"Строка описания: кабинет 12, стол у окна; 0123456789 'x' \"y\" %1 ?\r\n"_s;
+    QString text;
+    while (text.size() < (1 << 20))
+        text += line;
+    text.truncate(1 << 20);
+    return text;
+}
+
+// Texts that have broken programs: SQL and its quoting, escapes, placeholders, Cyrillic, 4-byte
+// UTF-8, the Info separator and tabs, markup, the empty text and blanks.
+inline QList<std::pair<const char*, QString>> hostileTexts() {
+    return {
+        {"quotes and SQL", u"'; DROP TABLE db_users; -- \" ` ');--"_s},
+        {"escapes and wildcards", u"\\ \\\\ % _ %1 \\%"_s},
+        {"placeholders inside", u":name ? :p1 ?? ::id :"_s},
+        {"Cyrillic", u"Бухгалтерия №5, каб. «12» — Ёлкин"_s},
+        {"four-byte UTF-8", u"😀 𝄞 𠜎 👨‍👩‍👧 🇷🇺"_s},
+        {"separators and tabs", u"a\n\r\n\rb\tc\r\n"_s},
+        {"markup", u"<b>жирный</b> &amp; &lt;i&gt;"_s},
+        {"empty", QString()},
+        {"blanks only", u"   "_s},
+    };
+}
 
 // The whole inventory, table by table, each row as its values in the order of their keys (the
 // first column of every table).

@@ -367,7 +367,7 @@ void SetupTest::mariadbAddsOnlyTheMissingTables() {
              (QList<QStringList>{{u"hub-1"_s, u"8"_s}}));
     QCOMPARE(database.rows(u"SELECT COUNT(*) FROM db_share_permit"_s), (QList<QStringList>{{u"0"_s}}));
     // The fixture's other data sources in the same file stay as they were.
-    QVERIFY(readFile(account.odbcIni()).contains(u"[orvella_fixture]\n"_s));
+    QVERIFY(readFile(account.odbcIni()).contains(u"[orvella_fixture_mariadb]\n"_s));
 }
 
 void SetupTest::mariadbRefusesAnExistingDataSource() {

@@ -24,8 +24,12 @@ const char* const kPortVariable = "ORVELLA_TEST_MARIADB_PORT";
 const char* const kPasswordVariable = "ORVELLA_TEST_MARIADB_PASSWORD";
 
 // The fixture's own connection and the administrative one use data sources of these names, next
-// to "pk" in the same odbc.ini.
-const QString kFixtureSource = u"orvella_fixture"_s;
+// to "pk" in the same odbc.ini. The fixture's own is named after its engine: unixODBC keeps the
+// driver it first loaded for a data source's name for the life of the process, so fixtures of
+// both engines in one test need two names.
+QString fixtureSource(Engine engine) {
+    return u"orvella_fixture_"_s + engineName(engine);
+}
 const QString kAdminSource = u"orvella_admin"_s;
 
 QString environment(const char* name) {
@@ -176,7 +180,8 @@ void TestDatabase::setUp() {
         // The fixture's own creates the file. It never waits long for a lock: the one who holds
         // it is this same thread (a list the code under test has open and not read to its end),
         // so waiting would only delay the error.
-        dataSources += section(kFixtureSource, file + QList<std::pair<QString, QString>>{{u"Timeout"_s, u"1000"_s}});
+        dataSources +=
+            section(fixtureSource(m_engine), file + QList<std::pair<QString, QString>>{{u"Timeout"_s, u"1000"_s}});
     } else {
         const QString socket = environment(kSocketVariable);
         const QString port = environment(kPortVariable);
@@ -194,7 +199,7 @@ void TestDatabase::setUp() {
         server += {u"CHARSET"_s, u"utf8mb4"_s};
         const QList<std::pair<QString, QString>> database = {{u"DATABASE"_s, m_databaseName}};
         dataSources += section(dataSourceName, server + database);
-        dataSources += section(kFixtureSource, server + database);
+        dataSources += section(fixtureSource(m_engine), server + database);
         dataSources += section(kAdminSource, server);
     }
 
@@ -226,7 +231,7 @@ void TestDatabase::setUp() {
         execute(*m_admin, u"CREATE DATABASE %1 CHARACTER SET utf8mb4 COLLATE utf8mb4_nopad_bin"_s.arg(m_databaseName));
         m_databaseCreated = true;
     }
-    m_connection = connect(kFixtureSource, m_engine);
+    m_connection = connect(fixtureSource(m_engine), m_engine);
     loadSchema(QStringLiteral(ORVELLA_SCHEMA_DIR) + u'/' + engineName(m_engine) + u".sql"_s);
 }
 
