@@ -3,21 +3,17 @@
 #include "DataSources.h"
 #include "Database.h"
 #include "Error.h"
+#include "InventoryFiles.h"
 #include "InventoryTables.h"
 #include "Query.h"
 #include "TerminalLogin.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
-#include <QTemporaryFile>
 #include <QTextStream>
-#include <cerrno>
 #include <cstdio>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace setup {
 
@@ -108,59 +104,20 @@ QString defaultInventoryPath() {
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u"/orvella/inventory.sqlite"_s;
 }
 
-// Moves the file to a name that must not exist yet; false when it does.
-bool moveToNewName(const QString& from, const QString& to) {
-    const QByteArray source = QFile::encodeName(from);
-    const QByteArray target = QFile::encodeName(to);
-    if (renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno == EEXIST)
-        return false;
-    if (errno != EINVAL)
-        throw platform::Error(u"Cannot move %1 to %2: %3"_s.arg(from, to, QString::fromLocal8Bit(strerror(errno))));
-    // A file system without RENAME_NOREPLACE: a hard link fails the same way on an existing name.
-    if (link(source.constData(), target.constData()) != 0) {
-        if (errno == EEXIST)
-            return false;
-        throw platform::Error(u"Cannot move %1 to %2: %3"_s.arg(from, to, QString::fromLocal8Bit(strerror(errno))));
-    }
-    unlink(source.constData());
-    return true;
-}
-
-Attributes sqliteSource(const QString& driver, const QString& file) {
-    // NoCreat: a moved or deleted inventory makes the connect fail instead of starting an empty one.
-    return {{u"Driver"_s, driver}, {u"Database"_s, file}, {u"NoCreat"_s, u"1"_s}};
-}
-
 // The tables the inventory file lacks, made through the SQLite driver.
 QStringList completeInventory(const QString& driver, const QString& file, const QList<TableDefinition>& schema) {
-    ScratchDataSource scratch(sqliteSource(driver, file));
     platform::Database database;
-    database.open(ScratchDataSource::name, kUserName);
+    openSqliteFile(database, driver, file);
     return createMissingTables(database, schema);
 }
 
 // A new inventory, built aside in the same folder and moved in whole, so an interrupted run
-// leaves no half-made inventory. Readable by its owner only: it holds the accounts' passwords.
-// False when a file of that name appeared meanwhile; it is then left as it is.
+// leaves no half-made inventory. False when a file of that name appeared meanwhile; it is then
+// left as it is.
 bool createInventory(const QString& driver, const QString& file, const QList<TableDefinition>& schema) {
-    const QString folder = QFileInfo(file).absolutePath();
-    if (!QFileInfo::exists(folder)) {
-        if (!QDir().mkpath(folder))
-            throw platform::Error(u"Cannot make the folder %1."_s.arg(folder));
-        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    }
-    QTemporaryFile partial(folder + u"/.inventory.XXXXXX"_s);
-    if (!partial.open())
-        throw platform::Error(u"Cannot make a file in %1: %2"_s.arg(folder, partial.errorString()));
-    partial.close();
-    // An empty file is an empty SQLite database.
-    completeInventory(driver, partial.fileName(), schema);
-    if (!moveToNewName(partial.fileName(), file))
-        return false;
-    partial.setAutoRemove(false);
-    return true;
+    FileAside partial(file);
+    completeInventory(driver, partial.path(), schema);
+    return partial.moveIn();
 }
 
 void requirePlainName(const QString& name) {
@@ -228,7 +185,7 @@ int runInit(const InitOptions& options, QTextStream& out) {
     // on the file is waited for a second (the driver waits twice per statement, so an operation
     // stops after about two), then refused with an error; the driver alone waits minutes, and the
     // window would freeze as long.
-    const Attributes pk = Attributes{{u"Description"_s, u"Orvella inventory"_s}} + sqliteSource(driver, file) +
+    const Attributes pk = Attributes{{u"Description"_s, u"Orvella inventory"_s}} + sqliteFileSource(driver, file) +
                           Attributes{{u"StepAPI"_s, u"1"_s}, {u"Timeout"_s, u"1000"_s}};
     writeUserDataSource(kDataSource, pk);
     out << "Registered the data source pk in " << userIniPath() << " for " << file << ".\n";

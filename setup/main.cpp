@@ -3,6 +3,9 @@
 //   orvella-setup init [--database FILE] [--replace]
 //   orvella-setup mariadb --server HOST [--port N] [--socket PATH] [--database NAME] [--replace]
 //   orvella-setup check
+//   orvella-setup copy --from DSN | --from-file FILE [--to DSN] [--append]
+//   orvella-setup backup FILE
+//   orvella-setup restore FILE [--append]
 //   orvella-setup report MACHINE | --id N [--unix-newlines] [--show-passwords]
 //
 // See orvella-setup(1).
@@ -15,6 +18,7 @@
 #include <QCoreApplication>
 #include <QRegularExpression>
 #include <QTextStream>
+#include <csignal>
 #include <cstdio>
 
 using namespace Qt::StringLiterals;
@@ -26,26 +30,33 @@ struct CommandLine {
     QCommandLineOption database{u"database"_s, u"init: the inventory file; mariadb: the database's name."_s,
                                 u"file|name"_s};
     QCommandLineOption replace{u"replace"_s, u"Replace a data source pk that exists already."_s};
-    QCommandLineOption passwordStdin{u"password-stdin"_s,
-                                     u"Read the password of root from the first line of standard input."_s};
+    QCommandLineOption passwordStdin{
+        u"password-stdin"_s, u"Read the password of root from standard input, a line per data source that asks."_s};
     QCommandLineOption driver{u"driver"_s, u"The ODBC driver library, when not the one Debian installs."_s, u"path"_s};
     QCommandLineOption server{u"server"_s, u"mariadb: the server's host name or address."_s, u"host"_s};
     QCommandLineOption port{u"port"_s, u"mariadb: the server's TCP port (3306)."_s, u"number"_s};
     QCommandLineOption socket{u"socket"_s, u"mariadb: the server's unix socket, for a server on this machine."_s,
                               u"path"_s};
+    QCommandLineOption from{u"from"_s, u"copy: the data source to copy from."_s, u"dsn"_s};
+    QCommandLineOption fromFile{u"from-file"_s, u"copy: the SQLite inventory file to copy from."_s, u"file"_s};
+    QCommandLineOption to{u"to"_s, u"copy: the data source to copy into (pk)."_s, u"dsn"_s};
+    QCommandLineOption append{u"append"_s, u"copy, restore: add to the rows the target holds instead of refusing."_s};
     QCommandLineOption id{u"id"_s, u"report: the machine by its number instead of its name."_s, u"number"_s};
     QCommandLineOption unixNewlines{u"unix-newlines"_s, u"report: end lines with \\n instead of \\r\\n."_s};
     QCommandLineOption showPasswords{u"show-passwords"_s,
                                      u"report: print the accounts' passwords instead of ********."_s};
 
     CommandLine() {
-        parser.setApplicationDescription(u"Sets up the ODBC data source pk that Orvella opens."_s);
-        parser.addPositionalArgument(u"command"_s, u"init, mariadb, check or report"_s);
-        parser.addPositionalArgument(u"machine"_s, u"report: the machine's name"_s, u"[machine]"_s);
+        parser.setApplicationDescription(
+            u"Sets up the ODBC data source pk that Orvella opens, copies, backs up and restores the inventory behind "
+            u"it and prints a machine's summary."_s);
+        parser.addPositionalArgument(u"command"_s, u"init, mariadb, check, copy, backup, restore or report"_s);
+        parser.addPositionalArgument(u"argument"_s, u"backup, restore: the file; report: the machine's name"_s,
+                                     u"[argument]"_s);
         parser.addHelpOption();
         parser.addVersionOption();
-        parser.addOptions(
-            {database, replace, passwordStdin, driver, server, port, socket, id, unixNewlines, showPasswords});
+        parser.addOptions({database, replace, passwordStdin, driver, server, port, socket, from, fromFile, to, append,
+                           id, unixNewlines, showPasswords});
     }
 };
 
@@ -70,14 +81,19 @@ void readCommon(const CommandLine& line, setup::CommonOptions& options) {
     options.driver = line.parser.value(line.driver);
 }
 
-// The command's own arguments after its name: exactly `count` of them.
-QStringList operands(const CommandLine& line, const QString& command, qsizetype count) {
+// Refuses arguments after the command's name beyond the `count` it takes.
+void refuseMoreThan(const CommandLine& line, const QString& command, qsizetype count) {
     const QStringList operands = line.parser.positionalArguments().mid(1);
     if (operands.size() > count)
         usageError(u"%1 takes no argument '%2'."_s.arg(command, operands.at(count)));
-    if (operands.size() < count)
-        usageError(u"%1 needs %2 argument(s)."_s.arg(command).arg(count));
-    return operands;
+}
+
+// The one argument after the command's name; `missing` says what it should have been.
+QString operand(const CommandLine& line, const QString& command, const QString& missing) {
+    refuseMoreThan(line, command, 1);
+    if (line.parser.positionalArguments().size() < 2)
+        usageError(missing);
+    return line.parser.positionalArguments().at(1);
 }
 
 int runReportCommand(const CommandLine& line, const QString& command, QTextStream& out) {
@@ -85,25 +101,55 @@ int runReportCommand(const CommandLine& line, const QString& command, QTextStrea
     setup::ReportOptions options;
     readCommon(line, options);
     if (line.parser.isSet(line.id)) {
-        operands(line, command, 0);
+        refuseMoreThan(line, command, 0);
         options.machineId = line.parser.value(line.id);
         static const QRegularExpression number(u"^[0-9]{1,18}$"_s);
         if (!number.match(options.machineId).hasMatch())
             usageError(u"--id needs a machine's number."_s);
     } else {
-        if (line.parser.positionalArguments().size() < 2)
-            usageError(u"report needs a machine's name, or --id and its number."_s);
-        options.machineName = operands(line, command, 1).first();
+        options.machineName = operand(line, command, u"report needs a machine's name, or --id and its number."_s);
     }
     options.unixNewlines = line.parser.isSet(line.unixNewlines);
     options.showPasswords = line.parser.isSet(line.showPasswords);
     return setup::runReport(options, out);
 }
 
+int runCopyCommand(const CommandLine& line, const QString& command, QTextStream& out) {
+    allowOnly(line, command, {&line.passwordStdin, &line.driver, &line.from, &line.fromFile, &line.to, &line.append});
+    refuseMoreThan(line, command, 0);
+    setup::CopyOptions options;
+    readCommon(line, options);
+    if (line.parser.isSet(line.from) == line.parser.isSet(line.fromFile))
+        usageError(u"copy needs either --from and a data source or --from-file and a file."_s);
+    options.from = line.parser.value(line.from);
+    options.fromFile = line.parser.value(line.fromFile);
+    if (line.parser.isSet(line.to))
+        options.to = line.parser.value(line.to);
+    options.append = line.parser.isSet(line.append);
+    return setup::runCopy(options, out);
+}
+
+int runFileCommand(const CommandLine& line, const QString& command, QTextStream& out) {
+    const bool restore = command == u"restore"_s;
+    QList<const QCommandLineOption*> allowed{&line.passwordStdin, &line.driver};
+    if (restore)
+        allowed.append(&line.append);
+    allowOnly(line, command, allowed);
+    setup::BackupOptions options;
+    readCommon(line, options);
+    options.file = operand(line, command, u"%1 needs the file's name."_s.arg(command));
+    options.append = line.parser.isSet(line.append);
+    return restore ? setup::runRestore(options, out) : setup::runBackup(options, out);
+}
+
 int run(const CommandLine& line, const QString& command, QTextStream& out) {
     if (command == u"report"_s)
         return runReportCommand(line, command, out);
-    operands(line, command, 0);
+    if (command == u"copy"_s)
+        return runCopyCommand(line, command, out);
+    if (command == u"backup"_s || command == u"restore"_s)
+        return runFileCommand(line, command, out);
+    refuseMoreThan(line, command, 0);
     const QList<const QCommandLineOption*> common = {&line.replace, &line.passwordStdin, &line.driver};
     if (command == u"init"_s) {
         allowOnly(line, command, common + QList<const QCommandLineOption*>{&line.database});
@@ -143,6 +189,9 @@ int run(const CommandLine& line, const QString& command, QTextStream& out) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // A file size limit (ulimit -f) reached while a backup is written ends the write with an error,
+    // and the half-made file is removed, instead of the signal ending the program there.
+    std::signal(SIGXFSZ, SIG_IGN);
     QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationName(u"orvella-setup"_s);
     QCoreApplication::setApplicationVersion(QStringLiteral(ORVELLA_VERSION));
@@ -151,7 +200,7 @@ int main(int argc, char** argv) {
     line.parser.process(application);
     const QStringList arguments = line.parser.positionalArguments();
     if (arguments.isEmpty())
-        usageError(u"name one command: init, mariadb, check or report."_s);
+        usageError(u"name one command: init, mariadb, check, copy, backup, restore or report."_s);
 
     QTextStream out(stdout);
     try {

@@ -1,0 +1,159 @@
+#include "DataSources.h"
+#include "Database.h"
+#include "Error.h"
+#include "InventoryCommands.h"
+#include "InventoryFiles.h"
+#include "InventoryTables.h"
+#include "TerminalLogin.h"
+#include "Transfer.h"
+
+#include <QFileInfo>
+#include <QTextStream>
+#include <cstdio>
+#include <unistd.h>
+
+namespace setup {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Below this many rows a copy takes a moment and shows no progress.
+constexpr qint64 kRowsWorthAProgressLine = 20000;
+
+// The progress of a large copy on one line of the terminal, written anew as it goes, and wiped
+// when the copy ends. Nothing when standard error is no terminal: a log gets the counts only.
+class ProgressLine : public CopyProgress {
+public:
+    void copied(const QString& table, qint64 rows, qint64 allRows, qint64 allRowsToCopy) override {
+        if (allRowsToCopy < kRowsWorthAProgressLine || !isatty(STDERR_FILENO))
+            return;
+        const QByteArray line = u"\r%1: %2 rows; %3 of %4 rows in all (%5 %)"_s.arg(table)
+                                    .arg(rows)
+                                    .arg(allRows)
+                                    .arg(allRowsToCopy)
+                                    .arg(allRows * 100 / allRowsToCopy)
+                                    .toUtf8();
+        std::fprintf(stderr, "%s\033[K", line.constData());
+        m_shown = true;
+    }
+    void done() override {
+        if (m_shown)
+            std::fprintf(stderr, "\r\033[K");
+        m_shown = false;
+    }
+
+private:
+    bool m_shown = false;
+};
+
+TerminalLogin::Source passwordSource(const CommonOptions& options) {
+    return options.passwordFromStandardInput ? TerminalLogin::Source::StandardInput : TerminalLogin::Source::Terminal;
+}
+
+QString sqliteDriver(const CommonOptions& options) {
+    return findDriver(u"libsqlite3odbc.so"_s, u"libsqliteodbc"_s, options.driver);
+}
+
+QString dataSourceName(const QString& name) {
+    return u"the data source "_s + name;
+}
+
+// The table and column names of the inventory as the engine's script makes them.
+QList<TableDefinition> schemaFor(platform::Database& database) {
+    return readSchemaScript(schemaScriptPath(database.engineName() == u"SQLite"_s ? u"sqlite"_s : u"mariadb"_s));
+}
+
+// An existing inventory file, opened as the source of a copy.
+void openInventoryFile(platform::Database& database, const QString& file, const CommonOptions& options) {
+    if (!QFileInfo(file).isFile())
+        throw platform::Error(u"There is no file %1; nothing was copied."_s.arg(file));
+    try {
+        openSqliteFile(database, sqliteDriver(options), file);
+    } catch (const platform::Error& e) {
+        throw platform::Error(u"The file %1 does not open: %2"_s.arg(file, e.text().trimmed()));
+    }
+}
+
+void printCopied(QTextStream& out, const QString& heading, const QList<CopiedTable>& tables) {
+    out << heading << ", in one transaction:\n";
+    qint64 all = 0;
+    for (const CopiedTable& table : tables) {
+        out << "  " << table.table.leftJustified(22) << QString::number(table.rows).rightJustified(10)
+            << (table.rows == 1 ? " row\n" : " rows\n");
+        all += table.rows;
+    }
+    out << tables.size() << " tables, " << all << (all == 1 ? " row.\n" : " rows.\n");
+}
+
+int copyFrom(const InventoryEnd& source, const QString& targetName, bool append, QTextStream& out) {
+    // The source first: a file that is no inventory is refused before the target asks for its password.
+    requireInventory(source, schemaFor(source.database));
+    platform::Database target;
+    openDataSource(target, targetName);
+    const InventoryEnd to{target, dataSourceName(targetName)};
+    ProgressLine progress;
+    const QList<CopiedTable> copied = copyInventory(source, to, schemaFor(target), append, progress);
+    printCopied(out, u"Copied %1 into %2 (%3)"_s.arg(source.name, to.name, target.engineName()), copied);
+    return Success;
+}
+
+} // namespace
+
+int runCopy(const CopyOptions& options, QTextStream& out) {
+    TerminalLogin login(passwordSource(options));
+    platform::Database source;
+    QString sourceName;
+    if (!options.fromFile.isEmpty()) {
+        const QString file = QFileInfo(options.fromFile).absoluteFilePath();
+        openInventoryFile(source, file, options);
+        sourceName = u"the file "_s + file;
+    } else {
+        if (options.from.compare(options.to, Qt::CaseInsensitive) == 0)
+            throw platform::Error(
+                u"The source and the target are both the data source %1; nothing was copied."_s.arg(options.to));
+        openDataSource(source, options.from);
+        sourceName = dataSourceName(options.from);
+    }
+    return copyFrom({source, sourceName}, options.to, options.append, out);
+}
+
+int runRestore(const BackupOptions& options, QTextStream& out) {
+    CopyOptions copy;
+    static_cast<CommonOptions&>(copy) = options;
+    copy.fromFile = options.file;
+    copy.append = options.append;
+    return runCopy(copy, out);
+}
+
+int runBackup(const BackupOptions& options, QTextStream& out) {
+    TerminalLogin login(passwordSource(options));
+    const QString file = QFileInfo(options.file).absoluteFilePath();
+    if (QFileInfo::exists(file))
+        throw platform::Error(u"%1 exists already; a backup goes into a new file. Nothing was written."_s.arg(file));
+    const QString driver = sqliteDriver(options);
+    const QList<TableDefinition> schema = readSchemaScript(schemaScriptPath(u"sqlite"_s));
+    platform::Database source;
+    openDataSource(source, kProgramDataSource);
+
+    FileAside partial(file);
+    QList<CopiedTable> copied;
+    {
+        platform::Database target;
+        openSqliteFile(target, driver, partial.path());
+        createMissingTables(target, schema);
+        ProgressLine progress;
+        copied = copyInventory({source, dataSourceName(kProgramDataSource)}, {target, u"the backup "_s + file}, schema,
+                               false, progress);
+    }
+    if (!partial.moveIn())
+        throw platform::Error(
+            u"%1 appeared while the backup was written; it is left as it is, and no backup was written."_s.arg(file));
+    printCopied(
+        out,
+        u"Backed up %1 (%2) into the new file %3"_s.arg(dataSourceName(kProgramDataSource), source.engineName(), file),
+        copied);
+    return Success;
+}
+
+} // namespace setup
