@@ -16,6 +16,33 @@
 #include <QMenuBar>
 #include <QRadioButton>
 
+class TForm1;
+
+// A grid of a tab: made with the other grids of its tab when the tab is first shown or one of
+// them is first asked for, so that start-up builds only the grids that can be seen. Reads as
+// the pointer to the grid.
+class PageGrid {
+public:
+    PageGrid() = default;
+    // A copy (in a list of grids, say) stands for the same grid of the same window.
+    PageGrid(const PageGrid& other)
+        : m_origin(&other.origin()) {}
+    PageGrid& operator=(const PageGrid&) = delete;
+
+    platform::DBGrid* get() const;
+    operator platform::DBGrid*() const { return get(); }
+    platform::DBGrid* operator->() const { return get(); }
+
+private:
+    friend class TForm1;
+    const PageGrid& origin() const { return m_origin ? *m_origin : *this; }
+
+    const PageGrid* m_origin = nullptr;
+    TForm1* m_form = nullptr;
+    int m_page = 0;
+    platform::DBGrid* m_grid = nullptr;
+};
+
 // The main window: a menu and six tabs, one for each area of the inventory. Its lists are the
 // data module's, shown through grids that the data module binds; its buttons run the
 // operations on the selected records. Every place and size is fixed, nothing stretches.
@@ -34,8 +61,8 @@ public:
     QWidget* TabSheet4;
     QWidget* TabSheet5;
     QWidget* TabSheet6;
-    platform::DBGrid* DBGrid1;
-    platform::DBGrid* DBGrid2;
+    PageGrid DBGrid1;
+    PageGrid DBGrid2;
     QLabel* Label1;
     QLabel* Label2;
     platform::SpeedButton* SpeedButton1;
@@ -48,7 +75,7 @@ public:
     platform::SpeedButton* SpeedButton8;
     QLabel* Label3;
     QLabel* Label4;
-    platform::DBGrid* DBGrid3;
+    PageGrid DBGrid3;
     QLabel* Label5;
     QLabel* Label6;
     platform::SpeedButton* SpeedButton9;
@@ -58,7 +85,7 @@ public:
     platform::SpeedButton* SpeedButton13;
     QLabel* Label7;
     QLabel* Label8;
-    platform::DBGrid* DBGrid4;
+    PageGrid DBGrid4;
     platform::SpeedButton* SpeedButton14;
     platform::SpeedButton* SpeedButton15;
     platform::SpeedButton* SpeedButton16;
@@ -72,23 +99,23 @@ public:
     QRadioButton* RadioButton1;
     QRadioButton* RadioButton2;
     QRadioButton* RadioButton3;
-    platform::DBGrid* DBGrid5;
-    platform::DBGrid* DBGrid6;
-    platform::DBGrid* DBGrid7;
+    PageGrid DBGrid5;
+    PageGrid DBGrid6;
+    PageGrid DBGrid7;
     QRadioButton* RadioButton4;
-    platform::DBGrid* DBGrid8;
-    platform::DBGrid* DBGrid9;
+    PageGrid DBGrid8;
+    PageGrid DBGrid9;
     QLabel* Label12;
     platform::SpeedButton* SpeedButton18;
     platform::SpeedButton* SpeedButton19;
     QLabel* Label13;
     QLabel* Label14;
     QLabel* Label15;
-    platform::DBGrid* DBGrid10;
+    PageGrid DBGrid10;
     QLabel* Label16;
-    platform::DBGrid* DBGrid11;
+    PageGrid DBGrid11;
     QLabel* Label17;
-    platform::DBGrid* DBGrid12;
+    PageGrid DBGrid12;
     platform::SpeedButton* SpeedButton20;
     platform::SpeedButton* SpeedButton21;
     platform::SpeedButton* SpeedButton22;
@@ -98,11 +125,11 @@ public:
     QLabel* Label18;
     QLabel* Label19;
     QLabel* Label20;
-    platform::DBGrid* DBGrid13;
+    PageGrid DBGrid13;
     QLabel* Label21;
-    platform::DBGrid* DBGrid14;
+    PageGrid DBGrid14;
     QLabel* Label22;
-    platform::DBGrid* DBGrid15;
+    PageGrid DBGrid15;
     platform::SpeedButton* SpeedButton26;
     platform::SpeedButton* SpeedButton27;
     platform::SpeedButton* SpeedButton28;
@@ -114,7 +141,7 @@ public:
     QLabel* Label23;
     QLabel* Label24;
     platform::RichEdit* RichEdit2;
-    platform::DBGrid* DBGrid16;
+    PageGrid DBGrid16;
     platform::SpeedButton* SpeedButton34;
     QAction* N3;
 
@@ -170,8 +197,15 @@ public:
     void bindDataModule(TDM& dm);
 
 private:
-    // The six tabs and their controls, as declared.
+    friend class PageGrid;
+
+    // The six tabs and their controls, as declared; the grids only of the tab shown first.
     void makePages();
+    // The grids of a tab (by its index), bound to the data module once it is there.
+    void makeGrids(int page);
+
+    TDM* m_dm = nullptr;
+    QList<bool> m_gridsMade;
 };
 
 extern TForm1* Form1;

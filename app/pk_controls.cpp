@@ -1,9 +1,13 @@
 // The controls of the main window, declared page by page as rows that the window reads once:
 // what each control is, its name, caption, place and size, and the handler it runs.
 
+#include "Guard.h"
 #include "Look.h"
 #include "pk.h"
 
+#include <QHash>
+#include <algorithm>
+#include <type_traits>
 #include <variant>
 
 using namespace Qt::StringLiterals;
@@ -37,8 +41,9 @@ struct Value {
     QString text = {};
 };
 
+// Made when its tab is first shown or the grid first asked for (PageGrid).
 struct Grid {
-    Member<platform::DBGrid> member;
+    PageGrid TForm1::*member;
     QString name;
     QRect rect;
     platform::DataSource* TDM::*source;
@@ -342,13 +347,8 @@ public:
             platform::place(label, row.at.x(), row.at.y(), row.right - row.at.x(), label->sizeHint().height());
     }
 
-    void operator()(const Grid& row) const {
-        auto* grid = named(new platform::DBGrid(m_page), row.name);
-        grid->setGeometry(row.rect);
-        if (!row.columns.isEmpty())
-            grid->setColumns(row.columns);
-        m_form.*row.member = grid;
-    }
+    // Later, with the other grids of the tab.
+    void operator()(const Grid&) const {}
 
     void operator()(const Button& row) const { button(row.member, row.name, row.caption, row.rect, row.handler); }
 
@@ -399,25 +399,123 @@ private:
     QWidget* m_page;
 };
 
+platform::DBGrid* makeGrid(QWidget* page, const Grid& row) {
+    auto* grid = named(new platform::DBGrid(page), row.name);
+    grid->setGeometry(row.rect);
+    if (!row.columns.isEmpty())
+        grid->setColumns(row.columns);
+    return grid;
+}
+
+// The widgets of a row of the table, made.
+QList<QWidget*> widgetsOf(const TForm1& form, const Control& control) {
+    return std::visit(
+        [&form](const auto& row) -> QList<QWidget*> {
+            using Row = std::decay_t<decltype(row)>;
+            if constexpr (std::is_same_v<Row, RecordButtons>) {
+                QList<QWidget*> buttons;
+                for (const RecordButtons::Slot* slot : {&row.add, &row.del, &row.edit, &row.info}) {
+                    if (slot->member)
+                        buttons.append(form.*slot->member);
+                }
+                return buttons;
+            } else if constexpr (std::is_same_v<Row, Grid>) {
+                return {(form.*row.member).get()};
+            } else {
+                return {form.*row.member};
+            }
+        },
+        control);
+}
+
+// The tab shown when the window first opens, whose grids are made with the window.
+constexpr int kFirstShownPage = 5;
+
 } // namespace
 
+platform::DBGrid* PageGrid::get() const {
+    const PageGrid& grid = origin();
+    if (!grid.m_grid && grid.m_form)
+        grid.m_form->makeGrids(grid.m_page);
+    return grid.m_grid;
+}
+
 void TForm1::makePages() {
-    for (const Page& row : pages()) {
+    for (int index = 0; index < pages().size(); ++index) {
+        const Page& row = pages().at(index);
         QWidget* page = named(PageControl1->addPage(row.caption), row.name);
         this->*row.member = page;
         const ControlMaker make(*this, page);
-        for (const Control& control : row.controls)
+        for (const Control& control : row.controls) {
             std::visit(make, control);
-        if (row.onShow)
-            PageControl1->onShow(page, [this, handler = row.onShow] { (this->*handler)(); });
+            if (const auto* grid = std::get_if<Grid>(&control)) {
+                (this->*grid->member).m_form = this;
+                (this->*grid->member).m_page = index;
+            }
+        }
+        PageControl1->onShow(page, [this, index, handler = row.onShow] {
+            makeGrids(index);
+            if (handler)
+                (this->*handler)();
+        });
+    }
+    m_gridsMade = QList<bool>(pages().size(), false);
+    makeGrids(kFirstShownPage);
+}
+
+void TForm1::makeGrids(int index) {
+    if (m_gridsMade.value(index, true))
+        return;
+    m_gridsMade[index] = true;
+    const Page& row = pages().at(index);
+    QWidget* page = this->*row.member;
+    for (const Control& control : row.controls) {
+        if (const auto* grid = std::get_if<Grid>(&control)) {
+            PageGrid& member = this->*grid->member;
+            member.m_grid = makeGrid(page, *grid);
+            if (m_dm)
+                member.m_grid->setDataSource(m_dm->*grid->source);
+            member.m_grid->show();
+        }
+    }
+    // The grids come last: the controls of the tab stack and take the focus in their order
+    // in the table, as if all had been made together.
+    QWidget* previous = nullptr;
+    for (const Control& control : row.controls) {
+        for (QWidget* widget : widgetsOf(*this, control)) {
+            widget->raise();
+            if (previous)
+                setTabOrder(previous, widget);
+            previous = widget;
+        }
     }
 }
 
 void TForm1::bindDataModule(TDM& dm) {
+    m_dm = &dm;
+    QHash<platform::DataSource*, QList<const PageGrid*>> gridsOfSource;
     for (const Page& page : pages()) {
         for (const Control& control : page.controls) {
-            if (const auto* grid = std::get_if<Grid>(&control))
-                (this->*grid->member)->setDataSource(dm.*grid->source);
+            if (const auto* grid = std::get_if<Grid>(&control)) {
+                const PageGrid& member = this->*grid->member;
+                if (member.m_grid)
+                    member.m_grid->setDataSource(dm.*grid->source);
+                gridsOfSource[dm.*grid->source].append(&member);
+            }
         }
+    }
+    // A list that no grid shows yet is read as far as a grid reads it at first, one batch: a
+    // short list then reaches its end, and its statement does not hold the SQLite file
+    // against other programs while its tab has never been shown.
+    for (auto it = gridsOfSource.cbegin(); it != gridsOfSource.cend(); ++it) {
+        platform::Query* query = it.key()->query();
+        const auto readAhead = [query, grids = it.value()] {
+            const bool shown =
+                std::any_of(grids.begin(), grids.end(), [](const PageGrid* grid) { return grid->m_grid != nullptr; });
+            if (!shown && query->active() && !query->allFetched())
+                query->fetchMore(platform::Query::kFetchBatch);
+        };
+        connect(query, &platform::Query::reset, this, [readAhead] { platform::guarded(readAhead); });
+        readAhead();
     }
 }

@@ -169,7 +169,11 @@ void FaultsTest::startOnTheOffice() {
 }
 
 void FaultsTest::readEveryList() {
-    for (platform::DBGrid* grid : Form1->findChildren<platform::DBGrid*>()) {
+    // Every grid, those of tabs not shown yet included (asking for one makes it).
+    for (platform::DBGrid* grid :
+         {Form1->DBGrid1, Form1->DBGrid2, Form1->DBGrid3, Form1->DBGrid4, Form1->DBGrid5, Form1->DBGrid6,
+          Form1->DBGrid7, Form1->DBGrid8, Form1->DBGrid9, Form1->DBGrid10, Form1->DBGrid11, Form1->DBGrid12,
+          Form1->DBGrid13, Form1->DBGrid14, Form1->DBGrid15, Form1->DBGrid16}) {
         platform::QueryTableModel* model = grid->tableModel();
         while (model->canFetchMore({}))
             model->fetchMore({});
@@ -372,6 +376,9 @@ void FaultsTest::serverKilledWhileTheProgramWaits() {
         QSKIP("only a server can go away");
     PrivateServer server;
     startOnTheOffice();
+    // Every grid made while the server is up: a tab first shown after the kill would ask the
+    // server about its list's table as well, and connect anew for that.
+    readEveryList();
     const auto before = snapshot(f().db());
 
     server.kill();

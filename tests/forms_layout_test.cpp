@@ -52,6 +52,10 @@ private:
 
 void FormsLayoutTest::initTestCase() {
     m_main = std::make_unique<TForm1>();
+    // The grids of a tab are made when one of them is first asked for.
+    for (platform::DBGrid* grid :
+         {m_main->DBGrid1, m_main->DBGrid4, m_main->DBGrid5, m_main->DBGrid10, m_main->DBGrid13})
+        QVERIFY(grid);
     m_editors.push_back(std::make_unique<TForm2>());
     m_editors.push_back(std::make_unique<TForm3>());
     m_editors.push_back(std::make_unique<TForm4>());
