@@ -1,12 +1,17 @@
 #include "Application.h"
 
 #include "Guard.h"
+#include "Interaction.h"
 
 namespace platform {
 
 Application::Application(int& argc, char** argv)
     : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("Orvella"));
+    // The person at the screen answers the login prompt, unless a provider of the password is
+    // in force already.
+    if (!PasswordProvider::current())
+        PasswordProvider::install(&Interaction::current());
 }
 
 bool Application::notify(QObject* receiver, QEvent* event) {

@@ -1,7 +1,8 @@
 #include "Database.h"
 
 #include "Error.h"
-#include "Interaction.h"
+#include "Odbc.h"
+#include "PasswordProvider.h"
 #include "Query.h"
 
 #include <QRegularExpression>
@@ -47,7 +48,10 @@ void Database::open(const QString& dataSource, const QString& userName) {
 }
 
 odbc::Handle Database::connect(const QString& dataSource, const QString& userName) {
-    std::optional<QString> password = Interaction::current().askPassword(dataSource, userName);
+    PasswordProvider* provider = PasswordProvider::current();
+    if (!provider)
+        throw Error(u"Cannot connect to «%1»: nothing is there to ask for the password."_s.arg(dataSource));
+    std::optional<QString> password = provider->askPassword(dataSource, userName);
     if (!password)
         throw Error(u"Подключение к базе данных «%1» отменено: пароль не введён."_s.arg(dataSource));
 
@@ -80,7 +84,7 @@ void Database::adopt(odbc::Handle connection, const QString& dataSource, const Q
         m_quote = QString::fromLatin1(reinterpret_cast<const char*>(quote)).trimmed();
 }
 
-void Database::check(SQLRETURN rc, const odbc::Handle& handle, const QString& context) {
+void Database::check(odbc::SmallInt rc, const odbc::Handle& handle, const QString& context) {
     if (odbc::succeeded(rc))
         return;
     if (m_connected && odbc::reportsLostConnection(handle.type(), handle.get()))
@@ -137,7 +141,7 @@ void Database::beginTransaction() {
     m_inTransaction = true;
 }
 
-void Database::endTransaction(SQLSMALLINT completion) {
+void Database::endTransaction(odbc::SmallInt completion) {
     m_inTransaction = false;
     const SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, handle(), completion);
     if (!odbc::succeeded(rc)) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Odbc.h"
+#include "OdbcHandle.h"
 
 #include <QHash>
 #include <QString>
@@ -9,8 +9,8 @@ namespace platform {
 
 class Query;
 
-// One ODBC connection, opened by data-source name and user name. The password is asked for
-// through the login prompt at every connect, used for that connect and forgotten.
+// One ODBC connection, opened by data-source name and user name. The password is asked of the
+// PasswordProvider in force at every connect, used for that connect and forgotten.
 class Database {
 public:
     Database();
@@ -35,9 +35,6 @@ public:
     void rollback() noexcept;
     bool inTransaction() const { return m_inTransaction; }
 
-    // For the layer's queries.
-    SQLHDBC handle() const { return m_connection.get(); }
-    const odbc::Handle& connectionHandle() const { return m_connection; }
     // The key column of a table, as the driver reports it; empty when it has none or one the
     // layer can't use (a key of several columns).
     QString primaryKey(const QString& table);
@@ -45,18 +42,20 @@ public:
     // identifiers.
     QString quoteIdentifier(const QString& name);
 
+private:
+    // The layer's queries run their statements on the connection's handle.
+    friend class Query;
+    odbc::RawHandle handle() const { return m_connection.get(); }
     void attach(Query* query);
     void detach(Query* query);
-
     // Throws Error unless rc is a success. When the diagnostics say the connection is gone, the
     // connection is marked lost first: the next statement connects again, asking for the
     // password again, instead of failing for good.
-    void check(SQLRETURN rc, const odbc::Handle& handle, const QString& context = {});
+    void check(odbc::SmallInt rc, const odbc::Handle& handle, const QString& context = {});
     // Before a statement: connects again when the connection was lost.
     void ensureLive();
 
-private:
-    void endTransaction(SQLSMALLINT completion);
+    void endTransaction(odbc::SmallInt completion);
     // A connection to the data source, the password asked for and forgotten.
     odbc::Handle connect(const QString& dataSource, const QString& userName);
     void adopt(odbc::Handle connection, const QString& dataSource, const QString& userName);

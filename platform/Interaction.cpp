@@ -79,6 +79,7 @@ Interaction& Interaction::current() {
 
 void Interaction::install(Interaction* interaction) {
     installed = interaction;
+    PasswordProvider::install(&current());
 }
 
 void showMessage(const QString& text) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PasswordProvider.h"
+
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -13,22 +15,24 @@ class Form;
 // Everything the program shows to or asks of the person at the screen, and every program it
 // starts, passes through the installed Interaction. The default one uses plain Qt dialogs and
 // QProcess; a test installs its own to read what would have been shown and to answer prompts.
-class Interaction {
+// The Interaction in force is also the password provider of the connections: its login prompt.
+class Interaction : public PasswordProvider {
 public:
-    virtual ~Interaction();
+    ~Interaction() override;
 
     // The plain message box with one OK button.
     virtual void message(const QString& text);
     // The standard error box for an error that ended a handler.
     virtual void error(const QString& text);
     // The login prompt: returns the password, or nothing when the person cancels.
-    virtual std::optional<QString> askPassword(const QString& dataSource, const QString& userName);
+    std::optional<QString> askPassword(const QString& dataSource, const QString& userName) override;
     // Shows a form modally and returns when it is hidden again.
     virtual void showModal(Form& form);
     // Starts a program directly (no shell) without waiting for it; false when it cannot start.
     virtual bool launch(const QString& program, const QStringList& arguments);
 
-    // The Interaction in force. Installing nullptr restores the default one.
+    // The Interaction in force. Installing one makes it the password provider as well;
+    // installing nullptr restores the default one.
     static Interaction& current();
     static void install(Interaction* interaction);
 };

@@ -1,33 +1,21 @@
 #pragma once
 
-// The few pieces of the unixODBC C API that Database and Query share. Private to the layer.
+// The few pieces of the unixODBC C API that the layer's sources share. Private to the layer:
+// include it from sources only.
+
+#include "OdbcHandle.h"
 
 #include <QString>
 #include <sql.h>
 #include <sqlext.h>
+#include <type_traits>
 
 namespace platform::odbc {
 
-// Owns one ODBC handle and frees it.
-class Handle {
-public:
-    Handle() = default;
-    Handle(SQLSMALLINT type, SQLHANDLE input);
-    ~Handle();
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-    Handle(Handle&& other) noexcept;
-    Handle& operator=(Handle&& other) noexcept;
-
-    SQLHANDLE get() const { return m_handle; }
-    SQLSMALLINT type() const { return m_type; }
-    explicit operator bool() const { return m_handle != SQL_NULL_HANDLE; }
-    void reset();
-
-private:
-    SQLSMALLINT m_type = 0;
-    SQLHANDLE m_handle = SQL_NULL_HANDLE;
-};
+static_assert(std::is_same_v<RawHandle, SQLHANDLE> && std::is_same_v<SmallInt, SQLSMALLINT> &&
+                  std::is_same_v<SmallInt, SQLRETURN> && std::is_same_v<Length, SQLLEN> &&
+                  std::is_same_v<ULength, SQLULEN>,
+              "OdbcHandle.h spells the ODBC widths of this platform");
 
 bool succeeded(SQLRETURN rc);
 

@@ -3,6 +3,7 @@
 #include "DataSource.h"
 #include "Database.h"
 #include "Error.h"
+#include "Odbc.h"
 #include "Placeholders.h"
 #include "Text.h"
 
@@ -41,11 +42,9 @@ BoundText::BoundText(const QString& text)
     : bytes(text.toUtf8())
     , length(SQLLEN(bytes.size())) {}
 
-namespace {
-
 // Binds a text by its exact length, so that it goes out without a terminating NUL. The value
 // must stay where it is until the statement has run.
-void bindText(Database& database, const odbc::Handle& statement, int position, BoundText& value) {
+void Query::bindText(Database& database, const odbc::Handle& statement, int position, BoundText& value) {
     const SQLULEN columnSize = value.bytes.isEmpty() ? 1 : SQLULEN(value.bytes.size());
     const SQLSMALLINT sqlType = value.bytes.size() > 4000 ? SQL_LONGVARCHAR : SQL_VARCHAR;
     database.check(SQLBindParameter(statement.get(), SQLUSMALLINT(position + 1), SQL_PARAM_INPUT, SQL_C_CHAR, sqlType,
@@ -55,8 +54,8 @@ void bindText(Database& database, const odbc::Handle& statement, int position, B
 
 // Runs one of the layer's own statements ("?" markers, texts bound in order) on a handle of its
 // own and returns the driver's answer.
-SQLRETURN runOwnStatement(Database& database, const odbc::Handle& statement, const QString& text,
-                          std::vector<BoundText>& values) {
+odbc::SmallInt Query::runOwnStatement(Database& database, const odbc::Handle& statement, const QString& text,
+                                      std::vector<BoundText>& values) {
     QByteArray sqlBytes = text.toUtf8();
     database.check(
         SQLPrepareA(statement.get(), reinterpret_cast<SQLCHAR*>(sqlBytes.data()), SQLINTEGER(sqlBytes.size())),
@@ -65,8 +64,6 @@ SQLRETURN runOwnStatement(Database& database, const odbc::Handle& statement, con
         bindText(database, statement, int(i), values[i]);
     return SQLExecute(statement.get());
 }
-
-} // namespace
 
 Query::Query(Database& database, const QString& name, QObject* parent)
     : QObject(parent)

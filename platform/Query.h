@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Odbc.h"
+#include "OdbcHandle.h"
 #include "Placeholders.h"
 
 #include <QHash>
@@ -19,7 +19,7 @@ class DataSource;
 struct BoundText {
     explicit BoundText(const QString& text);
     QByteArray bytes;
-    SQLLEN length;
+    odbc::Length length;
 };
 
 class Query;
@@ -86,7 +86,7 @@ public:
     bool active() const { return m_active; }
 
     // The most rows the current result asks of the driver at a time; 0 for no limit.
-    SQLULEN fetchWindow() const { return m_windowApplied ? m_preparedWindow : 0; }
+    qsizetype fetchWindow() const { return m_windowApplied ? qsizetype(m_preparedWindow) : 0; }
 
     // The number of rows; -1 while rows remain that have not been read.
     int recordCount() const;
@@ -145,15 +145,18 @@ private:
     struct PreparedStatement {
         odbc::Handle handle;
         QString text;
-        SQLULEN window = 0;
+        odbc::ULength window = 0;
         bool windowApplied = false;
     };
 
+    static void bindText(Database& database, const odbc::Handle& statement, int position, BoundText& value);
+    static odbc::SmallInt runOwnStatement(Database& database, const odbc::Handle& statement, const QString& text,
+                                          std::vector<BoundText>& values);
     void execute(bool expectResult);
     // Runs the statement as prepared for the window, with the parameters bound anew from their
     // values or, for `again`, as they were bound for the current result.
-    void run(bool expectResult, SQLULEN window, bool again);
-    void prepare(SQLULEN window);
+    void run(bool expectResult, odbc::ULength window, bool again);
+    void prepare(odbc::ULength window);
     void keepCurrentStatement();
     void forgetStatements();
     bool driverContinuesCutResults();
@@ -180,7 +183,7 @@ private:
     QStringList m_lines;
     QString m_driverText;
     QString m_preparedText;
-    SQLULEN m_preparedWindow = 0;
+    odbc::ULength m_preparedWindow = 0;
     bool m_windowApplied = false;
     // The current statement's result was cut short by its window on a driver that goes on
     // with such a statement: it is let go instead of kept.

@@ -93,11 +93,11 @@ QString readTerminal(const QString& prompt) {
 
 TerminalLogin::TerminalLogin(Source source)
     : m_source(source) {
-    platform::Interaction::install(this);
+    platform::PasswordProvider::install(this);
 }
 
 TerminalLogin::~TerminalLogin() {
-    platform::Interaction::install(nullptr);
+    platform::PasswordProvider::install(nullptr);
     for (QString& password : m_passwords)
         password.fill(QChar(u'\0'));
 }
@@ -117,14 +117,6 @@ std::optional<QString> TerminalLogin::askPassword(const QString& dataSource, con
                                : u"Password of %1 for the data source %2: "_s.arg(userName, dataSource);
     const QString password = m_source == Source::StandardInput ? readStandardInput() : readTerminal(prompt);
     return *m_passwords.insert(dataSource, password);
-}
-
-void TerminalLogin::message(const QString& text) {
-    std::cerr << text.toStdString() << std::endl;
-}
-
-void TerminalLogin::error(const QString& text) {
-    std::cerr << text.toStdString() << std::endl;
 }
 
 } // namespace setup

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Interaction.h"
+#include "PasswordProvider.h"
 
 #include <QHash>
 #include <QString>
@@ -8,13 +8,13 @@
 
 namespace setup {
 
-// The set-up's answer to the platform's login prompt: the password of root is asked once per
+// The set-up's provider of the password, installed while it lives: the password of root is asked once per
 // data source and run, on the terminal with echo off (or read as the next line of standard input
 // with --password-stdin: one line for each data source that asks, in the order they connect),
 // kept in memory for the further connects to the same data source and overwritten when the run
 // ends. It is never written anywhere. A data source served by the SQLite driver, which ignores
-// the password, is not asked. Messages and errors go to standard error.
-class TerminalLogin : public platform::Interaction {
+// the password, is not asked.
+class TerminalLogin : public platform::PasswordProvider {
 public:
     enum class Source { Terminal, StandardInput };
 
@@ -31,8 +31,6 @@ public:
     void sharePassword(const QString& dataSource, const QString& known) { m_sharedWith.insert(dataSource, known); }
 
     std::optional<QString> askPassword(const QString& dataSource, const QString& userName) override;
-    void message(const QString& text) override;
-    void error(const QString& text) override;
 
 private:
     Source m_source;

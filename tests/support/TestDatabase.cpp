@@ -1,7 +1,7 @@
 #include "TestDatabase.h"
 
 #include "Error.h"
-#include "Interaction.h"
+#include "PasswordProvider.h"
 #include "Query.h"
 
 #include <QCoreApplication>
@@ -42,28 +42,22 @@ QString passwordFor(Engine engine) {
 }
 
 // Answers the login prompt of the fixture's own connects, so that they stay out of what a
-// TestInteraction records; everything else goes on to the Interaction in force.
-class FixtureLogin : public platform::Interaction {
+// TestInteraction records.
+class FixtureLogin : public platform::PasswordProvider {
 public:
     explicit FixtureLogin(QString password)
-        : m_previous(&platform::Interaction::current())
+        : m_previous(platform::PasswordProvider::current())
         , m_password(std::move(password)) {
-        platform::Interaction::install(this);
+        platform::PasswordProvider::install(this);
     }
-    ~FixtureLogin() override { platform::Interaction::install(m_previous); }
+    ~FixtureLogin() override { platform::PasswordProvider::install(m_previous); }
     FixtureLogin(const FixtureLogin&) = delete;
     FixtureLogin& operator=(const FixtureLogin&) = delete;
 
     std::optional<QString> askPassword(const QString&, const QString&) override { return m_password; }
-    void message(const QString& text) override { m_previous->message(text); }
-    void error(const QString& text) override { m_previous->error(text); }
-    void showModal(platform::Form& form) override { m_previous->showModal(form); }
-    bool launch(const QString& program, const QStringList& arguments) override {
-        return m_previous->launch(program, arguments);
-    }
 
 private:
-    platform::Interaction* m_previous;
+    platform::PasswordProvider* m_previous;
     QString m_password;
 };
 
