@@ -156,6 +156,14 @@ void SetupTest::wrongCommandLinesAreRefused_data() {
                                        << u"--port needs a port number"_s;
     QTest::newRow("option of another command")
         << QStringList{u"init"_s, u"--server"_s, u"db"_s} << u"--server is no option of init"_s;
+    QTest::newRow("copy from two sources")
+        << QStringList{u"copy"_s, u"--from"_s, u"pk"_s, u"--from-file"_s, u"x.sqlite"_s}
+        << u"copy needs either --from and a data source or --from-file and a file"_s;
+    QTest::newRow("backup without a file") << QStringList{u"backup"_s} << u"backup needs the file's name"_s;
+    QTest::newRow("report of two machines")
+        << QStringList{u"report"_s, u"pc-01"_s, u"pc-02"_s} << u"report takes no argument 'pc-02'"_s;
+    QTest::newRow("report by a number that is none")
+        << QStringList{u"report"_s, u"--id"_s, u"12a"_s} << u"--id needs a machine's number"_s;
 }
 
 void SetupTest::wrongCommandLinesAreRefused() {
