@@ -11,6 +11,7 @@ TForm3* Form3 = nullptr;
 namespace {
 
 const QString kMachineOnPort = u"SELECT * FROM db_machine WHERE net_hub=:net_hub_name AND id_utp_cable=:id_utp_cable"_s;
+const QString kPortsOnHub = u"SELECT id_utp_cable FROM db_machine WHERE net_hub=:net_hub_name AND id_utp_cable<>''"_s;
 const QString kHubByName = u"SELECT * FROM db_net_hub WHERE net_hub_name=:net_hub_name"_s;
 const QString kInsertMachine =
     u"INSERT INTO db_machine (machine_name, ip_address, net_mask, id_working_group, inventory_number, model_name, model, owner, division, room, id_utp_cable, net_hub, description) VALUES (:p1, :p2, :p3, :p4, :p5, :p6, :p7, :p8, :p9, :p10, :p11, :p12, :p13)"_s;
@@ -73,12 +74,43 @@ TForm3::TForm3(QWidget* parent)
     SpeedButton3->onClick([this] { SpeedButton3Click(); });
 }
 
+namespace {
+
+// Ports are numbers: "5", "+5", " 5" and "05" are one port. A text that is no number is a port
+// only as that very text.
+bool samePort(const QString& a, const QString& b) {
+    const std::optional<int> number = platform::wholeNumber(a);
+    return number ? number == platform::wholeNumber(b) : a == b;
+}
+
+// A port as it is stored: a number in its plain form, any other text as typed.
+QString plainPort(const QString& port) {
+    const std::optional<int> number = platform::wholeNumber(port);
+    return number ? QString::number(*number) : port;
+}
+
+// Whether a machine on the hub has the port. A port that is a number is looked for among the
+// ports of the hub's machines by number, so that no second spelling of a taken port passes.
+bool portTaken(const QString& hub, const QString& port) {
+    if (!platform::wholeNumber(port)) {
+        TDM::lookup(DM->Q, kMachineOnPort, {hub, port});
+        return TDM::hasRows(DM->Q);
+    }
+    TDM::lookup(DM->Q, kPortsOnHub, {hub});
+    for (; !DM->Q->eof(); DM->Q->next()) {
+        if (samePort(port, DM->Q->fieldByName(u"id_utp_cable"_s)))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 bool TForm3::CheckPort() {
     const QString hub = net_hub->currentText();
     const QString port = id_utp_cable->text();
 
-    TDM::lookup(DM->Q, kMachineOnPort, {hub, port});
-    if (TDM::hasRows(DM->Q)) {
+    if (portTaken(hub, port)) {
         platform::showMessage(u"ОШИБКА ! Данный порт занят. Выберите другой."_s);
         return false;
     }
@@ -100,14 +132,14 @@ bool TForm3::CheckPort() {
 void TForm3::SpeedButton1Click() {
     // The cabling the dialog was opened with was accepted before; only a change is checked, so
     // that a machine's own port never counts as taken by itself.
-    const bool cablingChanged = id_utp_cable->text() != old_utp_cable || net_hub->currentText() != old_net_hub;
+    const bool cablingChanged = !samePort(id_utp_cable->text(), old_utp_cable) || net_hub->currentText() != old_net_hub;
     if (cablingChanged && !CheckPort())
         return;
 
     saveRecord(kInsertMachine, kUpdateMachine,
                {machine_name->text(), ip_address->text(), net_mask->text(), working_group_id, inventory_number->text(),
-                model_name->text(), model->text(), owner_->text(), division->text(), room->text(), id_utp_cable->text(),
-                net_hub->currentText(), description->text()},
+                model_name->text(), model->text(), owner_->text(), division->text(), room->text(),
+                plainPort(id_utp_cable->text()), net_hub->currentText(), description->text()},
                id_machine->text(), DM->Query2);
 }
 

@@ -44,15 +44,17 @@ public:
     QString old_net_hub;
 
     // Save: the port gate first (the check runs when the hub or the port differs from what the
-    // dialog was opened with; a refusal writes nothing and keeps the dialog open), then the
-    // insert or update, the machine list reopened, the dialog closed.
+    // dialog was opened with, ports compared by number; a refusal writes nothing and keeps the
+    // dialog open), then the insert or update with a port that is a number in its plain form
+    // ("05" as "5"), the machine list reopened, the dialog closed.
     void SpeedButton1Click() override;
     // " Проветить порт ": the check on demand; a free port is reported as such.
     void SpeedButton3Click();
     // May the machine be cabled to the hub and port in the boxes? No machine has that port on
-    // that hub, the hub exists, and the port is not beyond its number of ports — tested in this
-    // order. False after a message that says which test failed; a port or number of ports that
-    // is not a whole number throws the conversion error.
+    // that hub (by number when the port is one, "+5" being port 5; as text otherwise), the hub
+    // exists, and the port is not beyond its number of ports — tested in this order. False
+    // after a message that says which test failed; a port or number of ports that is not a
+    // whole number throws the conversion error.
     bool CheckPort();
 };
 

@@ -9,10 +9,12 @@ namespace platform {
 using namespace Qt::StringLiterals;
 
 int toInteger(const QString& text) {
-    const auto fail = [&text]() {
-        return Error(u"'%1' is not a valid integer value"_s.arg(text));
-    };
+    if (const std::optional<int> number = wholeNumber(text))
+        return *number;
+    throw Error(u"'%1' is not a valid integer value"_s.arg(text));
+}
 
+std::optional<int> wholeNumber(const QString& text) {
     qsizetype i = 0;
     const qsizetype n = text.size();
     while (i < n && text.at(i) == u' ')
@@ -23,21 +25,21 @@ int toInteger(const QString& text) {
         ++i;
     }
     if (i == n)
-        throw fail();
+        return std::nullopt;
 
     qint64 value = 0;
     for (; i < n; ++i) {
         const char16_t c = text.at(i).unicode();
         if (c < u'0' || c > u'9')
-            throw fail();
+            return std::nullopt;
         value = value * 10 + (c - u'0');
         if (value > qint64(std::numeric_limits<int>::max()) + 1)
-            throw fail();
+            return std::nullopt;
     }
     if (negative)
         value = -value;
     if (value > std::numeric_limits<int>::max() || value < std::numeric_limits<int>::min())
-        throw fail();
+        return std::nullopt;
     return int(value);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 namespace platform {
 
@@ -8,6 +9,8 @@ namespace platform {
 // optional leading blanks, an optional sign and decimal digits, within 32 bits. Anything else
 // throws Error("'<text>' is not a valid integer value").
 int toInteger(const QString& text);
+// The same conversion asked without an error: the number, or nothing when the text is none.
+std::optional<int> wholeNumber(const QString& text);
 
 // Removes leading and trailing characters whose codes are 0 to 32.
 QString trimControl(const QString& text);

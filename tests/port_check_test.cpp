@@ -42,6 +42,8 @@ private slots:
 
     void checkAndSave_data();
     void checkAndSave();
+    void portsAreNumbers_data();
+    void portsAreNumbers();
 
 private:
     test::ProgramFixture& f() { return *m_fixture; }
@@ -168,6 +170,82 @@ void PortCheckTest::checkAndSave() {
     const QList<QStringList> row = f().db().rows(
         u"SELECT net_hub, id_utp_cable, id_working_group FROM db_machine WHERE machine_name=:name"_s, {saved});
     QCOMPARE(row, (QList<QStringList>{{hub, port, office}}));
+}
+
+void PortCheckTest::portsAreNumbers_data() {
+    QTest::addColumn<QString>("stored"); // the port of pc-1 on hub-8, which has 8 ports
+    QTest::addColumn<bool>("editing");   // pc-1 itself edited, else a new machine added
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("checked"); // what " Проветить порт " shows
+    QTest::addColumn<QString>("saved");   // the port Save stores; empty when it refuses
+
+    const QString refused;
+    QTest::newRow("same text") << u"5"_s << false << u"5"_s << kTaken << refused;
+    QTest::newRow("with a plus") << u"5"_s << false << u"+5"_s << kTaken << refused;
+    QTest::newRow("leading blank") << u"5"_s << false << u" 5"_s << kTaken << refused;
+    QTest::newRow("leading zero") << u"5"_s << false << u"05"_s << kTaken << refused;
+    QTest::newRow("stored with a plus") << u"+5"_s << false << u"5"_s << kTaken << refused;
+    QTest::newRow("stored with a blank") << u" 5"_s << false << u"005"_s << kTaken << refused;
+    QTest::newRow("zero") << u"0"_s << false << u"00"_s << kTaken << refused;
+    QTest::newRow("negative") << u"-1"_s << false << u"-01"_s << kTaken << refused;
+    // Not a number for the conversion either: free as a text, then refused as no number.
+    QTest::newRow("trailing blank") << u"5"_s << false << u"5 "_s << notAnInteger(u"5 "_s) << refused;
+    QTest::newRow("one above the ports") << u"5"_s << false << u"9"_s << kTooFew << refused;
+    QTest::newRow("free, plain") << u"5"_s << false << u"6"_s << kFree << u"6"_s;
+    QTest::newRow("free, stored plain") << u"5"_s << false << u"+06"_s << kFree << u"6"_s;
+    QTest::newRow("free zero") << u"5"_s << false << u" -0"_s << kFree << u"0"_s;
+    // Ports that are no number are texts: the same text is taken, a number is not.
+    QTest::newRow("text port") << u"A1"_s << false << u"A1"_s << kTaken << refused;
+    QTest::newRow("number beside a text port") << u"A1"_s << false << u"1"_s << kFree << u"1"_s;
+    // The machine's own port in another spelling is no change of its cabling.
+    QTest::newRow("own port respelt") << u"3"_s << true << u"03"_s << kTaken << u"3"_s;
+    QTest::newRow("own port moved") << u"3"_s << true << u"4"_s << kFree << u"4"_s;
+}
+
+void PortCheckTest::portsAreNumbers() {
+    QFETCH(QString, stored);
+    QFETCH(bool, editing);
+    QFETCH(QString, typed);
+    QFETCH(QString, checked);
+    QFETCH(QString, saved);
+
+    const QString office =
+        f().insert(u"db_working_group"_s, {u"working_group_name"_s, u"description"_s}, {u"Офис"_s, QString()});
+    f().insert(u"db_net_hub"_s, {u"net_hub_name"_s, u"number_ports"_s, u"description"_s},
+               {u"hub-8"_s, u"8"_s, QString()});
+    f().insert(u"db_machine"_s, {u"machine_name"_s, u"id_working_group"_s, u"net_hub"_s, u"id_utp_cable"_s},
+               {u"pc-1"_s, office, u"hub-8"_s, stored});
+    QVERIFY(f().start());
+
+    Outcome check, save;
+    f().ui().onModal([&](platform::Form& form) {
+        auto& editor = static_cast<TForm3&>(form);
+        if (!editing) {
+            retype(editor.machine_name, u"new"_s);
+            retype(editor.net_hub->lineEdit(), u"hub-8"_s);
+        }
+        retype(editor.id_utp_cable, typed);
+        check = pressInEditor(editor, editor.SpeedButton3);
+        save = pressInEditor(editor, editor.SpeedButton1);
+    });
+    if (editing) {
+        network_steps::clickRowShowing(Form1->DBGrid2, u"machine_name"_s, u"pc-1"_s);
+        f().press(Form1->SpeedButton6);
+    } else {
+        f().press(Form1->SpeedButton4);
+    }
+    QCOMPARE(check.messages + check.errors, QStringList{checked});
+    if (saved.isEmpty()) {
+        QCOMPARE(save.messages + save.errors, QStringList{checked});
+        QVERIFY(save.wroteNothing);
+        QVERIFY(save.dialogShown);
+        return;
+    }
+    QCOMPARE(save.messages + save.errors, QStringList());
+    QVERIFY(!save.dialogShown);
+    const QList<QStringList> expected =
+        editing ? QList<QStringList>{{u"pc-1"_s, saved}} : QList<QStringList>{{u"pc-1"_s, stored}, {u"new"_s, saved}};
+    QCOMPARE(f().db().rows(u"SELECT machine_name, id_utp_cable FROM db_machine ORDER BY id_machine"_s), expected);
 }
 
 QTEST_MAIN(PortCheckTest)
