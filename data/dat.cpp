@@ -116,6 +116,68 @@ void TDM::executeTogether(const QList<Write>& writes) {
     transaction.commit();
 }
 
+TDM::FoundRecord TDM::foundIn(const platform::Query* list, const RecordShape& shape) {
+    if (!list->active() || list->currentRow() < 0)
+        return {};
+    FoundRecord found{list->fieldByName(shape.keyColumn), {}};
+    for (const QString& column : shape.columns)
+        found.values.append(list->fieldByName(column));
+    return found;
+}
+
+namespace {
+
+// The condition that a record's columns hold the values, a null reading as the empty text as
+// it does in the lists. The placeholders are named after the columns, which are the program's
+// own names, never typed text.
+QString holdsValues(const QStringList& columns, const QString& placeholderPrefix) {
+    QString condition;
+    for (const QString& column : columns)
+        condition += u" AND COALESCE(%1, '')=:%2%1"_s.arg(column, placeholderPrefix);
+    return condition;
+}
+
+} // namespace
+
+TDM::Update TDM::updateAsFound(const QString& update, const QStringList& values, const QString& key,
+                               const RecordShape& shape, const FoundRecord& found) {
+    if (found.key.isEmpty() || key != found.key) {
+        execute(update, values + QStringList{key});
+        return Update::Written;
+    }
+    execute(update + holdsValues(shape.columns, u"found_"_s), values + QStringList{key} + found.values);
+    if (Q->rowsAffected() > 0)
+        return Update::Written;
+    // MariaDB does not count a row that held the values written already (and a driver may not
+    // count at all): a record that holds them is as wanted. Otherwise another program changed
+    // it, or removed it.
+    const QString byKey = u"SELECT %2 FROM %1 WHERE %2=:key"_s.arg(shape.table, shape.keyColumn);
+    // Each answer is read and its result ended at once: an SQLite result left open would keep
+    // the file from other programs while the person reads what happened.
+    const auto anyRow = [this](const QString& statement, const QStringList& parameters) {
+        lookup(Q, statement, parameters);
+        const bool any = !Q->isEmpty();
+        Q->close();
+        return any;
+    };
+    if (anyRow(byKey + holdsValues(shape.columns, u"now_"_s), QStringList{key} + values))
+        return Update::Written;
+    return anyRow(byKey, {key}) ? Update::Changed : Update::Removed;
+}
+
+void TDM::refreshOn(platform::Query* list, const QString& keyColumn, const QString& key) {
+    list->refresh();
+    if (!list->active() || list->fieldByName(keyColumn) == key)
+        return;
+    const int column = list->columnIndex(keyColumn);
+    for (int row = 0; column >= 0 && row < list->fetchedCount(); ++row) {
+        if (list->value(row, column) == key) {
+            list->moveTo(row);
+            return;
+        }
+    }
+}
+
 void TDM::lookup(platform::Query* scratch, const QString& statement, const QStringList& values) {
     inventory::lookup(*scratch, statement, values);
 }

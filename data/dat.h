@@ -100,6 +100,37 @@ public:
         QStringList values;
     };
     void executeTogether(const QList<Write>& writes);
+    // The update of a record that an editor shows, written only while the record is still as
+    // the editor found it, so that nothing another program stored meanwhile is undone unseen.
+    //
+    // The record's shape: its table, key column and the columns the update writes, in the order
+    // of the update's values.
+    struct RecordShape {
+        QString table;
+        QString keyColumn;
+        QStringList columns;
+    };
+    // The record as found in the current row of a list: its key and the values of the shape's
+    // columns. No key when the list shows no row.
+    struct FoundRecord {
+        QString key;
+        QStringList values;
+    };
+    static FoundRecord foundIn(const platform::Query* list, const RecordShape& shape);
+    enum class Update { Written, Changed, Removed };
+    // Runs an update whose statement ends in "WHERE <key column>=:<key>" with the values and then
+    // the key. When the key is the one found, the statement also compares every column with the
+    // value found (a null as the empty text), so comparison and write are one statement that no
+    // other program's write can come between, on either engine, whatever the texts' length.
+    // Written when it wrote (or the record already held the values written), Changed or
+    // Removed when another program changed or deleted the record since: then nothing is written.
+    // With no record found, or another key typed, the update runs as it is.
+    Update updateAsFound(const QString& update, const QStringList& values, const QString& key, const RecordShape& shape,
+                         const FoundRecord& found);
+    // Runs a list again with its statement and values and keeps the record of the key current
+    // when it is among the rows read (its handler runs, as on every change).
+    static void refreshOn(platform::Query* list, const QString& keyColumn, const QString& key);
+
     // A lookup on a scratch query (Q, R or Q_): close it, replace its statement, bind, open.
     static void lookup(platform::Query* scratch, const QString& statement, const QStringList& values);
     // The number of rows of an open query; when it is not known yet (-1), the query moves to its

@@ -1,7 +1,9 @@
 #include "EditorForm.h"
 
+#include "Interaction.h"
 #include "Look.h"
-#include "dat.h"
+
+#include <QShowEvent>
 
 using namespace Qt::StringLiterals;
 
@@ -14,6 +16,12 @@ constexpr int kCaptionDrop = 4;
 constexpr int kGap = 6;
 constexpr int kButtonWidth = 81;
 constexpr int kButtonHeight = 25;
+
+const QString kChangedMeanwhile =
+    u"Эту запись уже изменил другой пользователь, пока она была открыта здесь. Ничего не сохранено.\n\n"
+    u"Закройте это окно и откройте запись снова: будут показаны сохранённые значения."_s;
+const QString kRemovedMeanwhile =
+    u"Эту запись уже удалил другой пользователь, пока она была открыта здесь. Ничего не сохранено."_s;
 
 } // namespace
 
@@ -37,14 +45,35 @@ void EditorForm::SpeedButton2Click() {
     close();
 }
 
-void EditorForm::saveRecord(const QString& insert, const QString& update, const QStringList& values, const QString& key,
-                            platform::Query* list) {
+void EditorForm::setRecord(platform::Query* TDM::*list, const TDM::RecordShape& shape) {
+    m_list = list;
+    m_shape = shape;
+}
+
+platform::Query* EditorForm::list() const {
+    return DM->*m_list;
+}
+
+void EditorForm::saveRecord(const QString& insert, const QString& update, const QStringList& values,
+                            const QString& key) {
     if (mode == u"add"_s)
         DM->execute(insert, values);
-    else if (mode == u"edit"_s)
-        DM->execute(update, values + QStringList{key});
-    TDM::reopen(list);
+    else if (mode == u"edit"_s && !written(updateRecord(update, values, key)))
+        return;
+    TDM::reopen(list());
     close();
+}
+
+TDM::Update EditorForm::updateRecord(const QString& update, const QStringList& values, const QString& key) {
+    return DM->updateAsFound(update, values, key, m_shape, m_found);
+}
+
+bool EditorForm::written(TDM::Update outcome) {
+    if (outcome == TDM::Update::Written)
+        return true;
+    platform::showMessage(outcome == TDM::Update::Removed ? kRemovedMeanwhile : kChangedMeanwhile);
+    TDM::refreshOn(list(), m_shape.keyColumn, m_found.key);
+    return false;
 }
 
 QLabel* EditorForm::newLabel(const QString& name, const QString& caption) {
@@ -139,6 +168,9 @@ void EditorForm::setTabChain(std::initializer_list<QWidget*> chain) {
 
 void EditorForm::showEvent(QShowEvent* event) {
     platform::Form::showEvent(event);
+    // The main window has just filled the boxes from the current row of the list.
+    if (!event->spontaneous())
+        m_found = mode == u"edit"_s && m_list && DM ? TDM::foundIn(list(), m_shape) : TDM::FoundRecord{};
     if (m_firstInTabOrder)
         m_firstInTabOrder->setFocus(Qt::OtherFocusReason);
 }

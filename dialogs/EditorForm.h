@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Widgets.h"
+#include "dat.h"
 
 #include <QStringList>
 
@@ -10,14 +11,15 @@
 #include <QLabel>
 #include <initializer_list>
 
-namespace platform {
-class Query;
-}
-
 // What the seven editor dialogs have in common: a fixed window, the `mode` the main window
 // sets before each showing, and "Сохранить" / "Отмена" at the bottom left. Cancel and the
 // close box end the dialog without writing; Save is each editor's own, most of them ending in
 // saveRecord().
+//
+// Shown in mode "edit", an editor remembers the record as it shows it: the current row of its
+// list, which the main window fills it from. Its update is written only while the record is
+// still so; when another program changed or removed it meanwhile, nothing is written, a message
+// says so and the dialog stays open with what was typed.
 //
 // The boxes stand in rows from the top, each with its caption at the left; the first box of
 // the tab order has the focus whenever the dialog is shown.
@@ -34,11 +36,23 @@ public:
     void SpeedButton2Click();
 
 protected:
+    // What the editor writes: the data module's list it is filled from (looked up when needed:
+    // editors may exist before the data module) and the shape of the record its update writes.
+    void setRecord(platform::Query* TDM::*list, const TDM::RecordShape& shape);
+    platform::Query* list() const;
+
     // The end of every Save: in mode "add" the insert of the values, in mode "edit" the update
-    // of the values followed by the record's key; then the list showing the table reopens
-    // (its first row current, the cascade following) and the dialog closes.
-    void saveRecord(const QString& insert, const QString& update, const QStringList& values, const QString& key,
-                    platform::Query* list);
+    // of the values followed by the record's key, refused as written() says when the record is
+    // no longer as found; then the list reopens (its first row current, the cascade following)
+    // and the dialog closes.
+    void saveRecord(const QString& insert, const QString& update, const QStringList& values, const QString& key);
+    // The update alone, written only while the record is as found, for a Save that writes more
+    // together with it.
+    TDM::Update updateRecord(const QString& update, const QStringList& values, const QString& key);
+    // True for an update that was written. Otherwise tells the person that another program changed
+    // or removed the record, and runs the list again so that opening the editor anew shows what is
+    // stored; the dialog stays open.
+    bool written(TDM::Update outcome);
 
     // boxLeft: where the boxes of the rows begin, right of the widest caption.
     EditorForm(const QString& caption, int width, int height, int boxLeft, QWidget* parent);
@@ -80,4 +94,7 @@ private:
     int m_boxLeft;
     int m_rowTop;
     QWidget* m_firstInTabOrder = nullptr;
+    platform::Query* TDM::*m_list = nullptr;
+    TDM::RecordShape m_shape;
+    TDM::FoundRecord m_found;
 };

@@ -28,9 +28,11 @@ TForm2::TForm2(QWidget* parent)
     addRow(Label1, {working_group_name});
     addRowToBottom(Label2, description);
     setTabChain({working_group_name, description, id_working_group});
+    setRecord(&TDM::Query1,
+              {u"db_working_group"_s, u"id_working_group"_s, {u"working_group_name"_s, u"description"_s}});
 }
 
 void TForm2::SpeedButton1Click() {
     saveRecord(kInsertWorkingGroup, kUpdateWorkingGroup, {working_group_name->text(), description->text()},
-               id_working_group->text(), DM->Query1);
+               id_working_group->text());
 }

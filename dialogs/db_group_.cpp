@@ -29,11 +29,11 @@ TForm6::TForm6(QWidget* parent)
     addRow(Label2, {group_name});
     addRowToBottom(Label3, description);
     setTabChain({group_name, description, id_group});
+    setRecord(&TDM::Query9, {u"db_group"_s, u"id_group"_s, {u"id_machine"_s, u"group_name"_s, u"description"_s}});
 }
 
 void TForm6::SpeedButton1Click() {
     // Nothing is checked: an empty or repeated name is a name like any other. The group stays on
     // the machine it was opened for.
-    saveRecord(kInsertGroup, kUpdateGroup, {machine_id, group_name->text(), description->text()}, id_group->text(),
-               DM->Query9);
+    saveRecord(kInsertGroup, kUpdateGroup, {machine_id, group_name->text(), description->text()}, id_group->text());
 }

@@ -72,6 +72,11 @@ TForm3::TForm3(QWidget* parent)
     setTabChain({id_machine, machine_name, ip_address, net_mask, inventory_number, model_name, model, owner_, division,
                  room, id_utp_cable, description, net_hub});
     SpeedButton3->onClick([this] { SpeedButton3Click(); });
+    setRecord(&TDM::Query2, {u"db_machine"_s,
+                             u"id_machine"_s,
+                             {u"machine_name"_s, u"ip_address"_s, u"net_mask"_s, u"id_working_group"_s,
+                              u"inventory_number"_s, u"model_name"_s, u"model"_s, u"owner"_s, u"division"_s, u"room"_s,
+                              u"id_utp_cable"_s, u"net_hub"_s, u"description"_s}});
 }
 
 namespace {
@@ -140,7 +145,7 @@ void TForm3::SpeedButton1Click() {
                {machine_name->text(), ip_address->text(), net_mask->text(), working_group_id, inventory_number->text(),
                 model_name->text(), model->text(), owner_->text(), division->text(), room->text(),
                 plainPort(id_utp_cable->text()), net_hub->currentText(), description->text()},
-               id_machine->text(), DM->Query2);
+               id_machine->text());
 }
 
 void TForm3::SpeedButton3Click() {

@@ -34,6 +34,8 @@ TForm4::TForm4(QWidget* parent)
     addRow(Label4, {number_ports}, kNumberWidth);
     addBlockToBottom(Label3, description);
     setTabChain({id_net_hub, net_hub_name, description, number_ports});
+    setRecord(&TDM::Query3,
+              {u"db_net_hub"_s, u"id_net_hub"_s, {u"net_hub_name"_s, u"number_ports"_s, u"description"_s}});
 }
 
 void TForm4::SpeedButton1Click() {
@@ -45,15 +47,25 @@ void TForm4::SpeedButton1Click() {
             return;
         }
         DM->execute(kInsertHub, {net_hub_name->text(), number_ports->text(), description->text()});
-    } else if (mode == u"edit"_s) {
-        // Machines know their hub by name: the hub and its machines change together, or a
-        // failure would leave machines cabled to a name no hub carries.
-        const QString oldName = DM->Query3->fieldByName(u"net_hub_name"_s);
-        DM->executeTogether({
-            {kUpdateHub, {net_hub_name->text(), number_ports->text(), description->text(), id_net_hub->text()}},
-            {kRenameHubInMachines, {net_hub_name->text(), oldName}},
-        });
+    } else if (mode == u"edit"_s && !written(renameTogether())) {
+        return;
     }
     TDM::reopen(DM->Query3);
     close();
+}
+
+TDM::Update TForm4::renameTogether() {
+    // Machines know their hub by name: the hub and its machines change together, or a failure
+    // would leave machines cabled to a name no hub carries. The old name is the hub's as the
+    // dialog found it; an update refused because another program changed the hub meanwhile
+    // renames nothing either.
+    const QString oldName = DM->Query3->fieldByName(u"net_hub_name"_s);
+    platform::Transaction together(*DM->Database1);
+    const TDM::Update outcome =
+        updateRecord(kUpdateHub, {net_hub_name->text(), number_ports->text(), description->text()}, id_net_hub->text());
+    if (outcome == TDM::Update::Written) {
+        DM->execute(kRenameHubInMachines, {net_hub_name->text(), oldName});
+        together.commit();
+    }
+    return outcome;
 }

@@ -21,6 +21,11 @@ public:
     // box and renames the hub the dialog was opened on in its machines, both in one
     // transaction. Then the hub list is reopened and the dialog closes.
     void SpeedButton1Click() override;
+
+private:
+    // The edit's update and the rename in its machines, both or neither; the transaction ends
+    // before anything is shown, so no other program waits on a message box.
+    TDM::Update renameTogether();
 };
 
 extern TForm4* Form4;

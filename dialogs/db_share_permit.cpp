@@ -22,6 +22,9 @@ TForm8::TForm8(QWidget* parent)
     addRow(nullptr, {CheckBox2});
     addRow(nullptr, {CheckBox3});
     setTabChain({group_name, id_share_permit, CheckBox1, CheckBox2, CheckBox3});
+    setRecord(&TDM::Query12, {u"db_share_permit"_s,
+                              u"id_share_permit"_s,
+                              {u"id_share"_s, u"id_group"_s, u"full_access"_s, u"changes"_s, u"reading"_s}});
 }
 
 namespace {
@@ -52,6 +55,5 @@ void TForm8::SpeedButton1Click() {
     if (mode == u"add"_s && rightExists(share_id, group_id))
         return;
     saveRecord(kInsertRight, kUpdateRight,
-               {share_id, group_id, flagOf(CheckBox1), flagOf(CheckBox2), flagOf(CheckBox3)}, id_share_permit->text(),
-               DM->Query12);
+               {share_id, group_id, flagOf(CheckBox1), flagOf(CheckBox2), flagOf(CheckBox3)}, id_share_permit->text());
 }

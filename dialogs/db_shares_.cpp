@@ -23,6 +23,9 @@ TForm7::TForm7(QWidget* parent)
     addRow(Label4, {share_address});
     addRowToBottom(Label3, description);
     setTabChain({share_name, description, id_share, share_address});
+    setRecord(
+        &TDM::Query11,
+        {u"db_shares"_s, u"id_share"_s, {u"share_name"_s, u"id_machine"_s, u"share_address"_s, u"description"_s}});
 }
 
 namespace {
@@ -38,5 +41,5 @@ void TForm7::SpeedButton1Click() {
     // Only the address is trimmed: a name or description is kept exactly as typed.
     saveRecord(kInsertShare, kUpdateShare,
                {share_name->text(), machine_id, platform::trimControl(share_address->text()), description->text()},
-               id_share->text(), DM->Query11);
+               id_share->text());
 }

@@ -51,6 +51,8 @@ TForm5::TForm5(QWidget* parent)
     addRow(Label5, {machine_name});
     addRowToBottom(Label2, description);
     setTabChain({user_name, description, id_user, user_password, user_password2, machine_name});
+    setRecord(&TDM::Query4,
+              {u"db_users"_s, u"id_user"_s, {u"user_name"_s, u"user_password"_s, u"id_machine"_s, u"description"_s}});
 }
 
 bool TForm5::passwordsMatch() const {
@@ -67,7 +69,7 @@ void TForm5::SpeedButton1Click() {
     machine_id = DM->Q->fieldByName(u"id_machine"_s);
 
     saveRecord(kInsertUser, kUpdateUser, {user_name->text(), user_password->text(), machine_id, description->text()},
-               id_user->text(), DM->Query4);
+               id_user->text());
 }
 
 void TForm5::user_passwordMouseMove() {

@@ -440,7 +440,11 @@ void Query::databaseDestroyed() {
 
 void Query::execSql() {
     close();
+    m_rowsAffected = -1;
     execute(false);
+    SQLLEN changed = 0;
+    if (odbc::succeeded(SQLRowCount(m_statement.get(), &changed)))
+        m_rowsAffected = changed;
     SQLFreeStmt(m_statement.get(), SQL_CLOSE);
 }
 

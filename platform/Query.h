@@ -80,6 +80,9 @@ public:
     void close();
     // Runs a statement without a result. A driver warning on such a write is an error.
     void execSql();
+    // The rows the last execSql changed as the engine counts them (MariaDB leaves out rows that
+    // already held the values written); -1 when the driver does not tell.
+    qint64 rowsAffected() const { return m_rowsAffected; }
     // Runs the statement again with the same parameters, keeping the current row where it
     // can (reports a data change).
     void refresh();
@@ -201,6 +204,7 @@ private:
     QStringList m_paramValues;
     std::vector<BoundText> m_bound;
 
+    qint64 m_rowsAffected = -1;
     bool m_live = false;
     bool m_active = false;
     bool m_atEnd = true;

@@ -1,0 +1,298 @@
+// Two copies of the program on one inventory: this test's program, driven as a person drives it,
+// and a second main window with a data module of its own on a connection of its own, as a second
+// copy started on the same data source has. Nothing one copy stores is undone unseen by a save
+// of the other.
+
+#include "DBGrid.h"
+#include "Error.h"
+#include "ProgramFixture.h"
+#include "Unit2.h"
+#include "dat.h"
+#include "db_group_.h"
+#include "db_machine_.h"
+#include "db_net_hub__.h"
+#include "db_share_permit.h"
+#include "db_shares_.h"
+#include "db_users_.h"
+#include "network_steps.h"
+#include "pk.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using network_steps::retype;
+
+namespace {
+
+const QString kChanged =
+    u"Эту запись уже изменил другой пользователь, пока она была открыта здесь. Ничего не сохранено.\n\n"
+    u"Закройте это окно и откройте запись снова: будут показаны сохранённые значения."_s;
+const QString kRemoved =
+    u"Эту запись уже удалил другой пользователь, пока она была открыта здесь. Ничего не сохранено."_s;
+
+// The second copy: its own main window and data module, connected anew (the password asked as
+// at every start). What it does goes through its data module, as its operations' writes do.
+class OtherCopy {
+public:
+    OtherCopy()
+        : m_window(std::make_unique<TForm1>())
+        , m_dm(std::make_unique<TDM>(m_window->dataModuleControls())) {
+        m_window->bindDataModule(*m_dm);
+        m_window->show();
+        if (!QTest::qWaitForWindowExposed(m_window.get()))
+            throw platform::Error(u"the other copy's window was not shown"_s);
+    }
+    // As the program ends: the window first, then the data module it shows.
+    ~OtherCopy() {
+        m_window.reset();
+        m_dm.reset();
+    }
+    OtherCopy(const OtherCopy&) = delete;
+    OtherCopy& operator=(const OtherCopy&) = delete;
+
+    TDM& dm() { return *m_dm; }
+
+private:
+    std::unique_ptr<TForm1> m_window;
+    std::unique_ptr<TDM> m_dm;
+};
+
+// One record of every editor, all on one machine: the working group (and a second one), the
+// machine on port 1 of hubA, the hub, a user, a group, a share and the group's right on it.
+struct Office {
+    QString group, machine, hub, user, userGroup, share, right;
+};
+
+Office seedOffice(test::ProgramFixture& f) {
+    Office o;
+    o.group = f.insert(u"db_working_group"_s, {u"working_group_name"_s, u"description"_s}, {u"Офис"_s, u"этаж 2"_s});
+    f.insert(u"db_working_group"_s, {u"working_group_name"_s, u"description"_s}, {u"Склад"_s, QString()});
+    o.hub = f.insert(u"db_net_hub"_s, {u"net_hub_name"_s, u"number_ports"_s, u"description"_s},
+                     {u"hubA"_s, u"8"_s, u"в серверной"_s});
+    o.machine = f.insert(u"db_machine"_s,
+                         {u"machine_name"_s, u"id_working_group"_s, u"net_hub"_s, u"id_utp_cable"_s, u"description"_s},
+                         {u"pc-1"_s, o.group, u"hubA"_s, u"1"_s, u"у окна"_s});
+    o.user = f.insert(u"db_users"_s, {u"user_name"_s, u"user_password"_s, u"id_machine"_s, u"description"_s},
+                      {u"ivanov"_s, u"secret"_s, o.machine, u"бухгалтер"_s});
+    o.userGroup = f.insert(u"db_group"_s, {u"id_machine"_s, u"group_name"_s, u"description"_s},
+                           {o.machine, u"admins"_s, u"все права"_s});
+    o.share = f.insert(u"db_shares"_s, {u"share_name"_s, u"id_machine"_s, u"share_address"_s, u"description"_s},
+                       {u"docs"_s, o.machine, u"\\\\pc-1\\docs"_s, u"документы"_s});
+    o.right =
+        f.insert(u"db_share_permit"_s, {u"id_share"_s, u"id_group"_s, u"full_access"_s, u"changes"_s, u"reading"_s},
+                 {o.share, o.userGroup, u"1"_s, u"0"_s, u"1"_s});
+    return o;
+}
+
+// Replaces what a box holds as a person would: types over a text, clicks a check box.
+void changeBox(QWidget* box, const QString& text) {
+    if (auto* check = qobject_cast<QCheckBox*>(box))
+        QTest::mouseClick(check, Qt::LeftButton, {}, QPoint(4, check->height() / 2));
+    else if (auto* combo = qobject_cast<QComboBox*>(box))
+        retype(combo->lineEdit(), text);
+    else
+        retype(box, text);
+}
+
+// What a box shows: its text, or "1" / "0" for a check box.
+QString shown(QWidget* box) {
+    if (auto* check = qobject_cast<QCheckBox*>(box))
+        return check->isChecked() ? u"1"_s : u"0"_s;
+    if (auto* combo = qobject_cast<QComboBox*>(box))
+        return combo->currentText();
+    if (auto* edit = qobject_cast<QLineEdit*>(box))
+        return edit->text();
+    if (auto* memo = qobject_cast<platform::RichEdit*>(box))
+        return memo->text();
+    throw platform::Error(u"%1 is no box this test reads"_s.arg(box->objectName()));
+}
+
+} // namespace
+
+class TwoCopiesTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void staleSaveIsRefused_data();
+    void staleSaveIsRefused();
+
+private:
+    test::ProgramFixture& f() { return *m_fixture; }
+    // The editor shown by pressing the button; the hook acts on it while it is shown.
+    void withEditor(platform::SpeedButton* edit, const std::function<void(EditorForm&)>& act);
+    QStringList stored(const QString& table, const QString& key, const QString& id, const QStringList& columns);
+    // Every row of the records the editors write.
+    QList<QStringList> everything();
+
+    std::unique_ptr<test::ProgramFixture> m_fixture;
+    Office m_office;
+};
+
+void TwoCopiesTest::init() {
+    m_fixture = std::make_unique<test::ProgramFixture>();
+    m_office = seedOffice(f());
+    QVERIFY(f().start());
+}
+
+void TwoCopiesTest::cleanup() {
+    f().ui().onModal({});
+    m_fixture.reset();
+}
+
+void TwoCopiesTest::withEditor(platform::SpeedButton* edit, const std::function<void(EditorForm&)>& act) {
+    bool shownOnce = false;
+    f().ui().onModal([&](platform::Form& form) {
+        shownOnce = true;
+        act(static_cast<EditorForm&>(form));
+    });
+    f().press(edit);
+    f().ui().onModal({});
+    if (!shownOnce)
+        throw platform::Error(u"%1 showed no editor"_s.arg(edit->objectName()));
+}
+
+QStringList TwoCopiesTest::stored(const QString& table, const QString& key, const QString& id,
+                                  const QStringList& columns) {
+    const QList<QStringList> rows =
+        f().db().rows(u"SELECT %1 FROM %2 WHERE %3=:id"_s.arg(columns.join(u", "_s), table, key), {id});
+    return rows.isEmpty() ? QStringList() : rows.first();
+}
+
+QList<QStringList> TwoCopiesTest::everything() {
+    QList<QStringList> rows;
+    for (const QString& table : {u"db_working_group"_s, u"db_machine"_s, u"db_net_hub"_s, u"db_users"_s, u"db_group"_s,
+                                 u"db_shares"_s, u"db_share_permit"_s})
+        rows += f().db().rows(u"SELECT * FROM %1"_s.arg(table));
+    return rows;
+}
+
+void TwoCopiesTest::staleSaveIsRefused_data() {
+    QTest::addColumn<QString>("edit");  // the Edit button of the main window
+    QTest::addColumn<QString>("table"); // the record's table and key column
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("box"); // the box typed into, and the column it edits
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QStringList>("other"); // what the other copy runs meanwhile (":id" the record's key)
+    QTest::addColumn<QString>("changed");   // the column the other copy changed, and its new value
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("removed"); // the other copy removed the record instead
+
+    QTest::newRow("working group") << u"SpeedButton3"_s << u"db_working_group"_s << u"id_working_group"_s
+                                   << u"working_group_name"_s << u"working_group_name"_s
+                                   << QStringList{u"UPDATE db_working_group SET description='этаж 3' WHERE "
+                                                  u"id_working_group=:id"_s}
+                                   << u"description"_s << u"этаж 3"_s << false;
+    // The hub renamed by the other copy, which moves its machines: a save of the machine as it
+    // was opened would cable it to a hub that no longer exists.
+    QTest::newRow("machine, its hub renamed")
+        << u"SpeedButton6"_s << u"db_machine"_s << u"id_machine"_s << u"room"_s << u"room"_s
+        << QStringList{u"UPDATE db_net_hub SET net_hub_name='hubZ' WHERE net_hub_name='hubA'"_s,
+                       u"UPDATE db_machine SET net_hub='hubZ' WHERE net_hub='hubA'"_s}
+        << u"net_hub"_s << u"hubZ"_s << false;
+    QTest::newRow("machine removed") << u"SpeedButton6"_s << u"db_machine"_s << u"id_machine"_s << u"room"_s
+                                     << u"room"_s << QStringList{u"DELETE FROM db_machine WHERE id_machine=:id"_s}
+                                     << u"machine_name"_s << QString() << true;
+    // Saved, the rename would move the machines of the hub as it was found.
+    QTest::newRow("hub") << u"SpeedButton11"_s << u"db_net_hub"_s << u"id_net_hub"_s << u"net_hub_name"_s
+                         << u"net_hub_name"_s
+                         << QStringList{u"UPDATE db_net_hub SET number_ports='16' WHERE id_net_hub=:id"_s}
+                         << u"number_ports"_s << u"16"_s << false;
+    QTest::newRow("user") << u"SpeedButton16"_s << u"db_users"_s << u"id_user"_s << u"user_name"_s << u"user_name"_s
+                          << QStringList{u"UPDATE db_users SET user_password='new one' WHERE id_user=:id"_s}
+                          << u"user_password"_s << u"new one"_s << false;
+    QTest::newRow("user group") << u"SpeedButton24"_s << u"db_group"_s << u"id_group"_s << u"group_name"_s
+                                << u"group_name"_s
+                                << QStringList{u"UPDATE db_group SET description='' WHERE id_group=:id"_s}
+                                << u"description"_s << QString() << false;
+    QTest::newRow("share") << u"SpeedButton28"_s << u"db_shares"_s << u"id_share"_s << u"share_name"_s
+                           << u"share_name"_s
+                           << QStringList{u"UPDATE db_shares SET description=NULL WHERE id_share=:id"_s}
+                           << u"description"_s << QString() << false;
+    QTest::newRow("share removed") << u"SpeedButton28"_s << u"db_shares"_s << u"id_share"_s << u"share_name"_s
+                                   << u"share_name"_s << QStringList{u"DELETE FROM db_shares WHERE id_share=:id"_s}
+                                   << u"share_name"_s << QString() << true;
+    QTest::newRow("right") << u"SpeedButton32"_s << u"db_share_permit"_s << u"id_share_permit"_s << u"CheckBox2"_s
+                           << u"changes"_s
+                           << QStringList{u"UPDATE db_share_permit SET reading='0' WHERE id_share_permit=:id"_s}
+                           << u"reading"_s << u"0"_s << false;
+}
+
+void TwoCopiesTest::staleSaveIsRefused() {
+    QFETCH(QString, edit);
+    QFETCH(QString, table);
+    QFETCH(QString, key);
+    QFETCH(QString, box);
+    QFETCH(QString, column);
+    QFETCH(QStringList, other);
+    QFETCH(QString, changed);
+    QFETCH(QString, value);
+    QFETCH(bool, removed);
+    const QHash<QString, QString> ids = {
+        {u"db_working_group"_s, m_office.group}, {u"db_machine"_s, m_office.machine}, {u"db_net_hub"_s, m_office.hub},
+        {u"db_users"_s, m_office.user},          {u"db_group"_s, m_office.userGroup}, {u"db_shares"_s, m_office.share},
+        {u"db_share_permit"_s, m_office.right},
+    };
+    const QString id = ids.value(table);
+    auto* editButton = Form1->findChild<platform::SpeedButton*>(edit);
+    QVERIFY(editButton);
+    std::unique_ptr<OtherCopy> copy;
+    QVERIFY_THROWS_NO_EXCEPTION(copy = std::make_unique<OtherCopy>());
+
+    // The first save: the other copy changed (or removed) the record while the editor was open.
+    QList<QStringList> afterOther, afterSave;
+    QStringList messages;
+    QString typed;
+    bool stillOpen = false;
+    withEditor(editButton, [&](EditorForm& editor) {
+        QWidget* target = editor.findChild<QWidget*>(box);
+        QVERIFY(target);
+        changeBox(target, u"typed here"_s);
+        typed = shown(target);
+        for (const QString& statement : other)
+            copy->dm().execute(statement, statement.contains(u":id"_s) ? QStringList{id} : QStringList());
+        afterOther = everything();
+        f().press(editor.SpeedButton1);
+        messages = f().ui().messages();
+        stillOpen = editor.isVisible() && shown(target) == typed;
+        afterSave = everything();
+    });
+    QVERIFY2(f().ui().errors().isEmpty(), qPrintable(f().ui().errors().join(u"\n"_s)));
+    QCOMPARE(messages, QStringList{removed ? kRemoved : kChanged});
+    QVERIFY2(stillOpen, "the dialog closed or lost what was typed");
+    QCOMPARE(afterSave, afterOther);
+    QVERIFY2(f().ui().errors().isEmpty(), qPrintable(f().ui().errors().join(u'\n')));
+    if (removed) {
+        QCOMPARE(stored(table, key, id, {key}), QStringList());
+        return;
+    }
+
+    // Opened anew, the editor shows what the other copy stored, and its save goes through
+    // without undoing it. (The machine list follows a hub or working group that may have been
+    // renamed meanwhile: the working group is selected again first.)
+    f().ui().clearRecords();
+    f().clickRow(Form1->DBGrid1, 1);
+    f().clickRow(Form1->DBGrid1, 0);
+    QString shownThen;
+    bool closed = false;
+    withEditor(editButton, [&](EditorForm& editor) {
+        QWidget* target = editor.findChild<QWidget*>(box);
+        QVERIFY(target);
+        changeBox(target, u"typed again"_s);
+        shownThen = shown(target);
+        f().press(editor.SpeedButton1);
+        closed = !editor.isVisible();
+    });
+    QVERIFY2(f().ui().messages().isEmpty(), qPrintable(f().ui().messages().join(u'\n')));
+    QVERIFY2(f().ui().errors().isEmpty(), qPrintable(f().ui().errors().join(u'\n')));
+    QVERIFY(closed);
+    QCOMPARE(stored(table, key, id, {column, changed}), (QStringList{shownThen, value}));
+    // Every machine is cabled to a hub that exists, or to none.
+    QCOMPARE(f().db().rows(u"SELECT machine_name FROM db_machine WHERE net_hub<>'' AND net_hub NOT IN "
+                           u"(SELECT net_hub_name FROM db_net_hub)"_s),
+             QList<QStringList>());
+}
+
+QTEST_MAIN(TwoCopiesTest)
+#include "two_copies_test.moc"
