@@ -145,7 +145,7 @@ void Database::endTransaction(odbc::SmallInt completion) {
     m_inTransaction = false;
     const SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, handle(), completion);
     if (!odbc::succeeded(rc)) {
-        const QString detail = odbc::diagnostics(SQL_HANDLE_DBC, handle());
+        const QString detail = odbc::errorText(SQL_HANDLE_DBC, handle());
         const bool lost = odbc::reportsLostConnection(SQL_HANDLE_DBC, handle());
         // A refused commit (a lock that another program holds) leaves the transaction open: it is
         // rolled back, so that none of it takes effect later. When that fails too, or a rollback

@@ -104,10 +104,35 @@ bool reportsLostConnection(SQLSMALLINT type, SQLHANDLE handle) {
     return lost;
 }
 
+namespace {
+
+// SQLite's SQLITE_BUSY and SQLITE_LOCKED: another connection, most often another copy of the
+// program, reads or writes the file, and the wait the data source allows has run out.
+bool reportsBusyFile(SQLSMALLINT type, SQLHANDLE handle) {
+    static constexpr SQLINTEGER kSQLiteBusy = 5;
+    static constexpr SQLINTEGER kSQLiteLocked = 6;
+    bool busy = false;
+    forEachRecord(type, handle, [&](const char*, SQLINTEGER native, const QString& message) {
+        busy = busy || ((native == kSQLiteBusy || native == kSQLiteLocked) && message.startsWith(u"[SQLite]"_s));
+    });
+    return busy;
+}
+
+} // namespace
+
+QString errorText(SQLSMALLINT type, SQLHANDLE handle) {
+    const QString detail = diagnostics(type, handle);
+    if (!reportsBusyFile(type, handle))
+        return detail;
+    return u"Базу данных сейчас использует другая программа (может быть, ещё одна копия этой), и она занята: "
+           u"повторите действие немного позже.\n\n"_s +
+           detail;
+}
+
 void check(SQLRETURN rc, const Handle& handle, const QString& context) {
     if (succeeded(rc))
         return;
-    QString detail = diagnostics(handle.type(), handle.get());
+    QString detail = errorText(handle.type(), handle.get());
     if (detail.isEmpty())
         detail = u"ODBC call failed (return code %1)"_s.arg(rc);
     throw Error(context.isEmpty() ? detail : context + u'\n' + detail);

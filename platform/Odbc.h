@@ -28,7 +28,11 @@ bool hasStateClass(SQLSMALLINT type, SQLHANDLE handle, const char* stateClass);
 // rather than that one statement was refused: only a new connection goes on.
 bool reportsLostConnection(SQLSMALLINT type, SQLHANDLE handle);
 
-// Throws Error(context + diagnostics) unless rc is SQL_SUCCESS or SQL_SUCCESS_WITH_INFO.
+// The diagnostics as the person reads them: when they say that another connection holds an
+// SQLite file locked, a sentence that says so in the program's language comes first.
+QString errorText(SQLSMALLINT type, SQLHANDLE handle);
+
+// Throws Error(context + errorText) unless rc is SQL_SUCCESS or SQL_SUCCESS_WITH_INFO.
 void check(SQLRETURN rc, const Handle& handle, const QString& context);
 
 } // namespace platform::odbc

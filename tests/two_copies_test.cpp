@@ -1,7 +1,7 @@
 // Two copies of the program on one inventory: this test's program, driven as a person drives it,
 // and a second main window with a data module of its own on a connection of its own, as a second
 // copy started on the same data source has. Nothing one copy stores is undone unseen by a save
-// of the other.
+// of the other, and a lock that the other holds on an SQLite file is said plainly.
 
 #include "DBGrid.h"
 #include "Error.h"
@@ -117,6 +117,7 @@ private slots:
 
     void staleSaveIsRefused_data();
     void staleSaveIsRefused();
+    void sqliteLockedByTheOtherCopy();
 
 private:
     test::ProgramFixture& f() { return *m_fixture; }
@@ -292,6 +293,31 @@ void TwoCopiesTest::staleSaveIsRefused() {
     QCOMPARE(f().db().rows(u"SELECT machine_name FROM db_machine WHERE net_hub<>'' AND net_hub NOT IN "
                            u"(SELECT net_hub_name FROM db_net_hub)"_s),
              QList<QStringList>());
+}
+
+void TwoCopiesTest::sqliteLockedByTheOtherCopy() {
+    if (test::testEngine() != test::Engine::SQLite)
+        QSKIP("a lock on the database file is SQLite's");
+    std::unique_ptr<OtherCopy> copy;
+    QVERIFY_THROWS_NO_EXCEPTION(copy = std::make_unique<OtherCopy>());
+    {
+        // The other copy in the middle of a change of several steps.
+        platform::Transaction writing(*copy->dm().Database1);
+        copy->dm().execute(u"UPDATE db_working_group SET description='busy'"_s, {});
+        f().press(Form1->SpeedButton2); // Del of the working group
+        QCOMPARE(f().ui().errors().size(), 1);
+        const QString error = f().ui().errors().first();
+        QVERIFY2(error.startsWith(u"Базу данных сейчас использует другая программа"_s), qPrintable(error));
+        QVERIFY2(error.contains(u"повторите"_s), qPrintable(error));
+        // The engine's own words stay, for the administrator.
+        QVERIFY2(error.contains(u"\n[SQLite]database is locked"_s), qPrintable(error));
+    }
+    QCOMPARE(f().db().rows(u"SELECT working_group_name, description FROM db_working_group"_s),
+             (QList<QStringList>{{u"Офис"_s, u"этаж 2"_s}, {u"Склад"_s, QString()}}));
+    f().ui().clearRecords();
+    f().press(Form1->SpeedButton2);
+    QVERIFY2(f().ui().errors().isEmpty(), qPrintable(f().ui().errors().join(u'\n')));
+    QCOMPARE(f().db().rows(u"SELECT working_group_name FROM db_working_group"_s), QList<QStringList>{{u"Склад"_s}});
 }
 
 QTEST_MAIN(TwoCopiesTest)
