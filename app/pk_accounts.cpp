@@ -1,10 +1,12 @@
 // Operations of the tabs "Пользователи", "Доступ" and "Группы": users, access lists, groups.
 
+#include "DBGrid.h"
 #include "Interaction.h"
 #include "db_group_.h"
 #include "db_users_.h"
 #include "pk.h"
 
+#include <QAbstractItemView>
 #include <initializer_list>
 #include <optional>
 
@@ -75,16 +77,49 @@ bool userSelected() {
     return DM->connected() && TDM::hasRows(DM->Query2) && TDM::hasRows(DM->Query4);
 }
 
+// The user editor's machine box lists the rows of a query of its own, read a batch at a time
+// as the list is scrolled: a box that offers every machine of a large inventory then opens as
+// fast, and holds as little, as one of a few machines. The query ends when the editor closes,
+// so that its result does not hold the inventory while nothing shows it.
+class MachineChoiceModel : public platform::QueryTableModel {
+public:
+    explicit MachineChoiceModel(QComboBox* choice)
+        : QueryTableModel(choice)
+        , m_choice(choice) {}
+
+    // Only while the list shows: a view that is not shown finds its last row always in sight
+    // and would read the whole table.
+    bool canFetchMore(const QModelIndex& parent) const override {
+        return m_choice->view()->isVisible() && QueryTableModel::canFetchMore(parent);
+    }
+
+private:
+    QComboBox* m_choice;
+};
+
+platform::Query* machineChoiceQuery(QComboBox* choice) {
+    if (auto* model = dynamic_cast<MachineChoiceModel*>(choice->model()))
+        return model->query();
+    auto* query = new platform::Query(*DM->Database1, u"machine_choice"_s, choice);
+    auto* model = new MachineChoiceModel(choice);
+    model->setColumns({{u"machine_name"_s, {}}});
+    model->setQuery(query);
+    choice->setModel(model);
+    if (auto* editor = qobject_cast<platform::Form*>(choice->window()))
+        QObject::connect(editor, &platform::Form::hidden, query, &platform::Query::close);
+    return query;
+}
+
 // The user editor offers the machines of every working group, in the order the database gives
-// them; with no machine at all it keeps what it offered before. A refilled list starts with no
-// name typed.
+// them. A refilled list starts with no name typed; with no machine at all the text typed
+// before stays.
 void offerMachines(QComboBox* choice) {
-    TDM::lookup(DM->Q, kAllMachines, {});
-    if (DM->Q->isEmpty())
+    platform::Query* machines = machineChoiceQuery(choice);
+    TDM::lookup(machines, kAllMachines, {});
+    if (machines->isEmpty())
         return;
-    choice->clear();
-    for (; !DM->Q->eof(); DM->Q->next())
-        choice->addItem(DM->Q->fieldByName(u"machine_name"_s));
+    // The first batch, as a list shows it on opening; the rest as it is scrolled to.
+    machines->fetchMore(platform::Query::kFetchBatch);
     choice->setCurrentIndex(-1);
 }
 

@@ -7,7 +7,9 @@
 #include "db_users_.h"
 #include "pk.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QMouseEvent>
 
 using namespace Qt::StringLiterals;
@@ -25,6 +27,7 @@ private slots:
     void editFillsTheEditorAndSavesBack();
     void userSavedOntoAnotherMachineLeavesTheList();
     void twoMachinesOfOneNameTakeTheFirst();
+    void machineBoxOffersEveryMachineAsItIsScrolled();
     void editOfAUserWhoseMachineIsGone();
     void addWithNoMachineSelected();
     void cancelWritesNothing();
@@ -199,6 +202,38 @@ void AccountsTest::twoMachinesOfOneNameTakeTheFirst() {
     });
     f().press(Form1->SpeedButton14);
     QCOMPARE(users().last(), (QStringList{u"guest"_s, QString(), first, QString()}));
+}
+
+void AccountsTest::machineBoxOffersEveryMachineAsItIsScrolled() {
+    // Far more machines than the box reads before its list is scrolled.
+    constexpr int kMore = 150;
+    QString last;
+    for (int i = 1; i <= kMore; ++i)
+        last = f().insert(u"db_machine"_s, {u"machine_name"_s, u"id_working_group"_s},
+                          {u"far-%1"_s.arg(i), m_office.store});
+    startOnUsers();
+    const int offered = 3 + kMore;
+    f().ui().onModal([&](platform::Form&) {
+        QComboBox* box = Form5->machine_name;
+        QCOMPARE(box->currentText(), u"pc-01"_s);
+        // Not read whole on opening: what the list has not shown yet stays in the database.
+        QVERIFY2(box->count() < offered, qPrintable(QString::number(box->count())));
+        box->showPopup();
+        for (int round = 0; round < offered && box->count() < offered; ++round) {
+            box->view()->scrollToBottom();
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(box->count(), offered);
+        QCOMPARE(box->itemText(0), u"pc-01"_s);
+        QCOMPARE(box->itemText(offered - 1), u"far-%1"_s.arg(kMore));
+        QTest::keyClick(box->view(), Qt::Key_End);
+        QTest::keyClick(box->view(), Qt::Key_Return);
+        QCOMPARE(box->currentText(), u"far-%1"_s.arg(kMore));
+        f().type(Form5->user_name, u"guest"_s);
+        f().press(Form5->SpeedButton1);
+    });
+    f().press(Form1->SpeedButton14);
+    QCOMPARE(users().last(), (QStringList{u"guest"_s, QString(), last, QString()}));
 }
 
 void AccountsTest::editOfAUserWhoseMachineIsGone() {
