@@ -2,6 +2,7 @@
 // lists of the selected machine, "Добавить " puts the current user on it once, "Удалить" takes
 // the selected entry off it.
 
+#include "ProgramTest.h"
 #include "accounts_support.h"
 #include "dat.h"
 #include "pk.h"
@@ -39,11 +40,10 @@ void choose(QRadioButton* choice) {
 
 } // namespace
 
-class AccessListsTest : public QObject {
+class AccessListsTest : public test::ProgramTest {
     Q_OBJECT
 private slots:
     void init();
-    void cleanup() { m_fixture.reset(); }
 
     void eachListAddsOnceAndRemoves_data();
     void eachListAddsOnceAndRemoves();
@@ -51,7 +51,6 @@ private slots:
     void nothingWithoutAUserOfTheMachine();
 
 private:
-    test::ProgramFixture& f() { return *m_fixture; }
     QString entry(const QString& table, const QString& user, const QString& machine) {
         return f().insert(table, {u"id_user"_s, u"id_machine"_s}, {user, machine});
     }
@@ -59,13 +58,12 @@ private:
         return f().db().rows(u"SELECT id_user, id_machine FROM "_s + table + u" ORDER BY id_users"_s);
     }
 
-    std::unique_ptr<test::ProgramFixture> m_fixture;
     accounts::Office m_office;
     QString m_ivanov, m_petrov, m_sidorov;
 };
 
 void AccessListsTest::init() {
-    m_fixture = std::make_unique<test::ProgramFixture>();
+    ProgramTest::init();
     m_office = accounts::seedOffice(f());
     m_ivanov = accounts::seedUser(f(), u"ivanov"_s, u"1"_s, m_office.pc1);
     m_petrov = accounts::seedUser(f(), u"petrov"_s, u"2"_s, m_office.pc1);
@@ -144,5 +142,5 @@ void AccessListsTest::nothingWithoutAUserOfTheMachine() {
     QVERIFY(f().ui().errors().isEmpty());
 }
 
-QTEST_MAIN(AccessListsTest)
+ORVELLA_TEST_MAIN(AccessListsTest)
 #include "access_lists_test.moc"

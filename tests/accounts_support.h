@@ -57,17 +57,4 @@ inline int rowOf(platform::DBGrid* grid, const QString& field, const QString& va
     return int(test::ProgramFixture::column(grid, field).indexOf(value));
 }
 
-// Selects all of a box's text and types the new text over it; an empty text deletes it.
-inline void retype(QWidget* box, const QString& text) {
-    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
-    if (text.isEmpty())
-        QTest::keyClick(box, Qt::Key_Delete);
-    else
-        test::ProgramFixture::type(box, text);
-}
-
-inline void retype(QComboBox* box, const QString& text) {
-    retype(box->lineEdit(), text);
-}
-
 } // namespace accounts

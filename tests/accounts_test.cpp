@@ -2,6 +2,7 @@
 // the two password entries, the machine chosen by name, and the removal of a user with every
 // entry that refers to it.
 
+#include "ProgramTest.h"
 #include "accounts_support.h"
 #include "dat.h"
 #include "db_users_.h"
@@ -13,13 +14,11 @@
 #include <QMouseEvent>
 
 using namespace Qt::StringLiterals;
-using accounts::retype;
 
-class AccountsTest : public QObject {
+class AccountsTest : public test::ProgramTest {
     Q_OBJECT
 private slots:
     void init();
-    void cleanup() { m_fixture.reset(); }
 
     void addOpensAnEmptyEditorOnTheSelectedMachine();
     void saveNewUser_data();
@@ -40,7 +39,6 @@ private slots:
     void infoShowsTheCard();
 
 private:
-    test::ProgramFixture& f() { return *m_fixture; }
     QList<QStringList> users() {
         return f().db().rows(
             u"SELECT user_name, user_password, id_machine, description FROM db_users ORDER BY id_user"_s);
@@ -48,7 +46,6 @@ private:
     // The office, ivanov and petrov on pc-01, sidorov on pc-02; started on the tab "Пользователи".
     void startOnUsers();
 
-    std::unique_ptr<test::ProgramFixture> m_fixture;
     accounts::Office m_office;
     QString m_ivanov, m_petrov, m_sidorov;
 };
@@ -56,7 +53,7 @@ private:
 const QString kIvanovDescription = u"Главный бухгалтер\n\r\n\rкаб. 5"_s;
 
 void AccountsTest::init() {
-    m_fixture = std::make_unique<test::ProgramFixture>();
+    ProgramTest::init();
     m_office = accounts::seedOffice(f());
 }
 
@@ -120,7 +117,7 @@ void AccountsTest::saveNewUser() {
         f().type(Form5->user_name, u"kuznetsov"_s);
         f().type(Form5->user_password, password);
         f().type(Form5->user_password2, password2);
-        retype(Form5->machine_name, machine);
+        f().retype(Form5->machine_name, machine);
         f().type(Form5->description, u"Кладовщик\nсмена 2"_s);
         f().press(Form5->SpeedButton1);
         openAfterSave = Form5->isVisible();
@@ -162,9 +159,9 @@ void AccountsTest::editFillsTheEditorAndSavesBack() {
     f().clickRow(Form1->DBGrid4, 1);
     f().ui().onModal([&](platform::Form&) {
         QCOMPARE(Form5->id_user->text(), m_petrov);
-        retype(Form5->user_name, u"petrov-2"_s);
-        retype(Form5->user_password, u"new"_s);
-        retype(Form5->user_password2, u"new"_s);
+        f().retype(Form5->user_name, u"petrov-2"_s);
+        f().retype(Form5->user_password, u"new"_s);
+        f().retype(Form5->user_password2, u"new"_s);
         f().type(Form5->description, u"Снабженец"_s);
         f().press(Form5->SpeedButton1);
     });
@@ -180,7 +177,7 @@ void AccountsTest::userSavedOntoAnotherMachineLeavesTheList() {
     startOnUsers();
     f().clickRow(Form1->DBGrid4, 1);
     f().ui().onModal([&](platform::Form&) {
-        retype(Form5->machine_name, u"srv"_s);
+        f().retype(Form5->machine_name, u"srv"_s);
         f().press(Form5->SpeedButton1);
     });
     f().press(Form1->SpeedButton16);
@@ -197,7 +194,7 @@ void AccountsTest::twoMachinesOfOneNameTakeTheFirst() {
     startOnUsers();
     f().ui().onModal([&](platform::Form&) {
         f().type(Form5->user_name, u"guest"_s);
-        retype(Form5->machine_name, u"twin"_s);
+        f().retype(Form5->machine_name, u"twin"_s);
         f().press(Form5->SpeedButton1);
     });
     f().press(Form1->SpeedButton14);
@@ -251,7 +248,7 @@ void AccountsTest::editOfAUserWhoseMachineIsGone() {
         QCOMPARE(Form5->machine_name->count(), 2);
         f().press(Form5->SpeedButton1);
         openAfterSave = Form5->isVisible();
-        retype(Form5->machine_name, u"pc-02"_s);
+        f().retype(Form5->machine_name, u"pc-02"_s);
         f().press(Form5->SpeedButton1);
     });
     f().press(Form1->SpeedButton16);
@@ -269,7 +266,7 @@ void AccountsTest::addWithNoMachineSelected() {
         QCOMPARE(Form5->machine_name->currentText(), QString());
         QCOMPARE(Form5->machine_name->count(), 3);
         f().type(Form5->user_name, u"guest"_s);
-        retype(Form5->machine_name, u"srv"_s);
+        f().retype(Form5->machine_name, u"srv"_s);
         f().press(Form5->SpeedButton1);
     });
     f().press(Form1->SpeedButton14);
@@ -319,7 +316,7 @@ void AccountsTest::passwordBoxesMaskAndHint() {
         QCOMPARE(second->toolTip(), QString());
 
         // The next move sets the hint again, from the texts as they are now.
-        retype(second, u"Ключ 7"_s);
+        f().retype(second, u"Ключ 7"_s);
         moveOver(second);
         QCOMPARE(second->toolTip(), u"Пароли совпадают"_s);
         f().type(first, u"!"_s);
@@ -442,5 +439,5 @@ void AccountsTest::infoShowsTheCard() {
     QCOMPARE(Form1->RichEdit1->text(), cardBefore);
 }
 
-QTEST_MAIN(AccountsTest)
+ORVELLA_TEST_MAIN(AccountsTest)
 #include "accounts_test.moc"

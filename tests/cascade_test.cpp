@@ -2,6 +2,7 @@
 // the lists and captions that follow them, the user card, in-place edits and the tab refresh.
 
 #include "ProgramFixture.h"
+#include "ProgramTest.h"
 #include "dat.h"
 #include "pk.h"
 
@@ -26,11 +27,10 @@ QString card(const QString& group, const QString& machine, const QString& ip, co
 
 } // namespace
 
-class CascadeTest : public QObject {
+class CascadeTest : public test::ProgramTest {
     Q_OBJECT
 private slots:
     void init();
-    void cleanup() { m_fixture.reset(); }
 
     void firstListsAfterStart();
     void machineListFollowsTheLastMasterSelected();
@@ -48,14 +48,12 @@ private:
     // Two working groups, two hubs, machines on both, users, a group with a member, a share with
     // rights: the keys of what the tests refer to.
     void seedOffice();
-    test::ProgramFixture& f() { return *m_fixture; }
 
-    std::unique_ptr<test::ProgramFixture> m_fixture;
     QString m_accounts, m_store, m_pc1, m_pc2, m_pc3, m_ivanov, m_admins;
 };
 
 void CascadeTest::init() {
-    m_fixture = std::make_unique<test::ProgramFixture>();
+    ProgramTest::init();
 }
 
 void CascadeTest::seedOffice() {
@@ -285,5 +283,5 @@ void CascadeTest::inPlaceEditIsWrittenAndRunsTheHandler() {
     QVERIFY(f().ui().errors().isEmpty());
 }
 
-QTEST_MAIN(CascadeTest)
+ORVELLA_TEST_MAIN(CascadeTest)
 #include "cascade_test.moc"

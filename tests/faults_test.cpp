@@ -5,6 +5,7 @@
 
 #include "Error.h"
 #include "ProgramFixture.h"
+#include "ProgramTest.h"
 #include "Unit2.h"
 #include "dat.h"
 #include "pk.h"
@@ -27,7 +28,6 @@
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
-using reliability::retype;
 using reliability::snapshot;
 using test::kProcessWait;
 using test::PrivateServer;
@@ -118,11 +118,9 @@ private:
 
 } // namespace
 
-class FaultsTest : public QObject {
+class FaultsTest : public test::ProgramTest {
     Q_OBJECT
 private slots:
-    void cleanup();
-
     void sqliteLockedByAnotherWriter_data();
     void sqliteLockedByAnotherWriter();
     void sqliteFileMadeReadOnly_data();
@@ -133,7 +131,6 @@ private slots:
     void serverKilledInTheMiddleOfARemoval();
 
 private:
-    test::ProgramFixture& f() { return *m_fixture; }
     // A fixture over the seeded office, the program started on it.
     void startOnTheOffice();
     // Every list read to its end, as when the person has looked at each of them: no statement of
@@ -153,16 +150,11 @@ private:
     // Once the fault is gone the same operations go through.
     void everyOperationWorks();
 
-    std::unique_ptr<test::ProgramFixture> m_fixture;
     reliability::Office m_office;
 };
 
-void FaultsTest::cleanup() {
-    m_fixture.reset();
-}
-
 void FaultsTest::startOnTheOffice() {
-    m_fixture = std::make_unique<test::ProgramFixture>();
+    startAfresh();
     m_office = reliability::seedOffice(f());
     QVERIFY(f().start());
     QCOMPARE(Form1->Label3->text(), u"Офис"_s);
@@ -184,7 +176,7 @@ bool FaultsTest::renameWorkingGroup(const QString& name) {
     const qsizetype errors = f().ui().errors().size();
     bool shownAfterSave = false;
     f().ui().onModal([&](platform::Form&) {
-        retype(Form2->working_group_name, name);
+        f().retype(Form2->working_group_name, name);
         f().press(Form2->SpeedButton1);
         shownAfterSave = Form2->isVisible();
     });
@@ -296,7 +288,7 @@ void FaultsTest::sqliteFileMadeReadOnly() {
     if (test::testEngine() != test::Engine::SQLite)
         QSKIP("a read-only database file is SQLite's");
     QFETCH(bool, beforeTheStart);
-    m_fixture = std::make_unique<test::ProgramFixture>();
+    startAfresh();
     m_office = reliability::seedOffice(f());
     std::optional<ReadOnlyFile> readOnly;
     if (beforeTheStart)
@@ -424,5 +416,5 @@ void FaultsTest::serverKilledInTheMiddleOfARemoval() {
     everyOperationWorks();
 }
 
-QTEST_MAIN(FaultsTest)
+ORVELLA_TEST_MAIN(FaultsTest)
 #include "faults_test.moc"

@@ -5,6 +5,7 @@
 #include "Query.h"
 #include "TestDatabase.h"
 #include "TestInteraction.h"
+#include "TestMain.h"
 #include "Widgets.h"
 
 #include <QFile>
@@ -99,5 +100,5 @@ void FixtureTest::modalFormsDoNotStayOpen() {
     QCOMPARE(person.modalForms(), (QStringList{u"Form3"_s, u"Form3"_s, u"Form3"_s}));
 }
 
-QTEST_MAIN(FixtureTest)
+ORVELLA_TEST_MAIN(FixtureTest)
 #include "fixture_test.moc"

@@ -1,6 +1,7 @@
 // Every window as a person sees it: in the fonts that stand in on this system, each caption
 // reads whole within the fixed place it was given and covers nothing beside it.
 
+#include "TestMain.h"
 #include "Unit2.h"
 #include "db_group_.h"
 #include "db_machine_.h"
@@ -111,5 +112,5 @@ void FormsLayoutTest::tabCaptionsAreWhole() {
     QVERIFY(m_main->PageControl1->tabBar()->sizeHint().width() <= m_main->PageControl1->width());
 }
 
-QTEST_MAIN(FormsLayoutTest)
+ORVELLA_TEST_MAIN(FormsLayoutTest)
 #include "forms_layout_test.moc"

@@ -2,6 +2,7 @@
 // shown, each shows exactly the rows of its list, and a click below the last row leaves the
 // highlight on the current row.
 
+#include "ProgramTest.h"
 #include "accounts_support.h"
 #include "pk.h"
 
@@ -19,24 +20,20 @@ int drawnRows(platform::DBGrid* grid) {
 
 } // namespace
 
-class GridRowsTest : public QObject {
+class GridRowsTest : public test::ProgramTest {
     Q_OBJECT
 private slots:
     void init();
-    void cleanup() { m_fixture.reset(); }
 
     void sharedListsShowTheirRowsHoweverOftenTheirTabsAreShown_data();
     void sharedListsShowTheirRowsHoweverOftenTheirTabsAreShown();
     void clickBelowTheLastRowKeepsTheCurrentRowHighlighted();
 
 private:
-    test::ProgramFixture& f() { return *m_fixture; }
-
-    std::unique_ptr<test::ProgramFixture> m_fixture;
 };
 
 void GridRowsTest::init() {
-    m_fixture = std::make_unique<test::ProgramFixture>();
+    ProgramTest::init();
     // pc-01, the machine selected after start-up, with two users and two groups.
     const accounts::Office office = accounts::seedOffice(f());
     accounts::seedUser(f(), u"ivanov"_s, u"1"_s, office.pc1);
@@ -108,5 +105,5 @@ void GridRowsTest::clickBelowTheLastRowKeepsTheCurrentRowHighlighted() {
     QCOMPARE(highlighted.first().row(), 1);
 }
 
-QTEST_MAIN(GridRowsTest)
+ORVELLA_TEST_MAIN(GridRowsTest)
 #include "grid_rows_test.moc"

@@ -1,6 +1,7 @@
 // The tab "Группы" through the real window and the group editor: Add, Edit, Del and Info of the
 // selected machine's groups, and the members of the current group.
 
+#include "ProgramTest.h"
 #include "accounts_support.h"
 #include "dat.h"
 #include "db_group_.h"
@@ -8,11 +9,10 @@
 
 using namespace Qt::StringLiterals;
 
-class GroupsTest : public QObject {
+class GroupsTest : public test::ProgramTest {
     Q_OBJECT
 private slots:
     void init();
-    void cleanup() { m_fixture.reset(); }
 
     void addStoresAGroupOfTheSelectedMachine_data();
     void addStoresAGroupOfTheSelectedMachine();
@@ -28,7 +28,6 @@ private slots:
     void membershipNeedsAGroupAndAUser();
 
 private:
-    test::ProgramFixture& f() { return *m_fixture; }
     QList<QStringList> groups() {
         return f().db().rows(u"SELECT id_machine, group_name, description FROM db_group ORDER BY id_group"_s);
     }
@@ -43,7 +42,6 @@ private:
     // The groups tab of pc-01: "Админы" with ivanov as its member, and "Прочие".
     void startOnGroups();
 
-    std::unique_ptr<test::ProgramFixture> m_fixture;
     accounts::Office m_office;
     QString m_ivanov, m_petrov, m_admins, m_others;
 };
@@ -51,7 +49,7 @@ private:
 const QString kAdminsDescription = u"Полный доступ\n\r\n\rк серверу"_s;
 
 void GroupsTest::init() {
-    m_fixture = std::make_unique<test::ProgramFixture>();
+    ProgramTest::init();
     m_office = accounts::seedOffice(f());
     m_ivanov = accounts::seedUser(f(), u"ivanov"_s, u"1"_s, m_office.pc1);
     m_petrov = accounts::seedUser(f(), u"petrov"_s, u"2"_s, m_office.pc1);
@@ -123,7 +121,7 @@ void GroupsTest::editKeepsTheGroupOnItsMachine() {
         QCOMPARE(Form6->group_name->text(), u"Админы"_s);
         QCOMPARE(Form6->description->text(), kAdminsDescription);
         QCOMPARE(Form6->machine_id, m_office.pc1);
-        accounts::retype(Form6->group_name, u"Администраторы"_s);
+        f().retype(Form6->group_name, u"Администраторы"_s);
         f().press(Form6->SpeedButton1);
     });
     f().press(Form1->SpeedButton24);
@@ -207,8 +205,7 @@ void GroupsTest::info() {
 
 void GroupsTest::infoBeforeAnyGroupListIsAnError() {
     // Without a working group the machine handler never ran: the group list was never opened.
-    m_fixture.reset();
-    m_fixture = std::make_unique<test::ProgramFixture>();
+    startAfresh();
     f().insert(u"db_machine"_s, {u"machine_name"_s, u"id_working_group"_s}, {u"pc"_s, u"7"_s});
     QVERIFY(f().start());
     QVERIFY(!DM->Query9->active());
@@ -256,5 +253,5 @@ void GroupsTest::membershipNeedsAGroupAndAUser() {
     QVERIFY(f().ui().errors().isEmpty());
 }
 
-QTEST_MAIN(GroupsTest)
+ORVELLA_TEST_MAIN(GroupsTest)
 #include "groups_test.moc"

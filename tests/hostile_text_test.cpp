@@ -5,6 +5,7 @@
 
 #include "Interaction.h"
 #include "ProgramFixture.h"
+#include "ProgramTest.h"
 #include "Unit2.h"
 #include "dat.h"
 #include "db_group_.h"
@@ -42,7 +43,7 @@ bool typeable(const QString& text) {
 
 void enter(QWidget* box, const QString& text) {
     if (typeable(text)) {
-        reliability::retype(box, text);
+        test::ProgramFixture::retype(box, text);
         return;
     }
     if (auto* line = qobject_cast<QLineEdit*>(box))
@@ -78,11 +79,9 @@ void addHostileTexts() {
 
 } // namespace
 
-class HostileTextTest : public QObject {
+class HostileTextTest : public test::ProgramTest {
     Q_OBJECT
 private slots:
-    void init() { m_fixture = std::make_unique<test::ProgramFixture>(); }
-    void cleanup() { m_fixture.reset(); }
 
     void everyBoxKeepsItsText_data();
     void everyBoxKeepsItsText();
@@ -91,11 +90,8 @@ private slots:
     void realBoxesShowTheTextAsWritten();
 
 private:
-    test::ProgramFixture& f() { return *m_fixture; }
     // Opens an editor with its button, lets `fill` type into it, saves; the editor must close.
     void addThrough(platform::SpeedButton* add, EditorForm* editor, const std::function<void()>& fill);
-
-    std::unique_ptr<test::ProgramFixture> m_fixture;
 };
 
 void HostileTextTest::addThrough(platform::SpeedButton* add, EditorForm* editor, const std::function<void()>& fill) {
@@ -286,15 +282,14 @@ void HostileTextTest::everyBoxKeepsItsText() {
 // The cells of the live lists, edited in place: the layer's own update by the row's key.
 void HostileTextTest::inPlaceEditsKeepTheText() {
     QFETCH(QString, text);
-    auto& f = *m_fixture;
-    const QString group = f.insert(u"db_working_group"_s, {u"working_group_name"_s}, {u"старое"_s});
-    f.insert(u"db_net_hub"_s, {u"net_hub_name"_s, u"number_ports"_s}, {u"hub"_s, u"8"_s});
-    const QString machine = f.insert(u"db_machine"_s, {u"machine_name"_s, u"id_working_group"_s, u"net_hub"_s},
-                                     {u"старое"_s, group, u"hub"_s});
-    f.insert(u"db_users"_s, {u"user_name"_s, u"id_machine"_s}, {u"старое"_s, machine});
-    f.insert(u"db_group"_s, {u"group_name"_s, u"id_machine"_s}, {u"старое"_s, machine});
-    f.insert(u"db_shares"_s, {u"share_name"_s, u"id_machine"_s}, {u"старое"_s, machine});
-    QVERIFY(f.start());
+    const QString group = f().insert(u"db_working_group"_s, {u"working_group_name"_s}, {u"старое"_s});
+    f().insert(u"db_net_hub"_s, {u"net_hub_name"_s, u"number_ports"_s}, {u"hub"_s, u"8"_s});
+    const QString machine = f().insert(u"db_machine"_s, {u"machine_name"_s, u"id_working_group"_s, u"net_hub"_s},
+                                       {u"старое"_s, group, u"hub"_s});
+    f().insert(u"db_users"_s, {u"user_name"_s, u"id_machine"_s}, {u"старое"_s, machine});
+    f().insert(u"db_group"_s, {u"group_name"_s, u"id_machine"_s}, {u"старое"_s, machine});
+    f().insert(u"db_shares"_s, {u"share_name"_s, u"id_machine"_s}, {u"старое"_s, machine});
+    QVERIFY(f().start());
 
     // The machine first: a renamed hub takes the machine list to that name's machines.
     const std::tuple<platform::DBGrid*, QString, QString> cells[] = {
@@ -306,7 +301,7 @@ void HostileTextTest::inPlaceEditsKeepTheText() {
         {Form1->DBGrid3, u"net_hub_name"_s, u"db_net_hub"_s},
     };
     for (const auto& [grid, field, table] : cells) {
-        f.clickRow(grid, 0);
+        f().clickRow(grid, 0);
         platform::QueryTableModel* model = grid->tableModel();
         int shown = 0;
         while (shown < model->columnCount() &&
@@ -321,8 +316,8 @@ void HostileTextTest::inPlaceEditsKeepTheText() {
         // The view hands the text on once the editor has closed, from the event loop.
         QTest::keyClick(editor, Qt::Key_Return);
         QTRY_COMPARE(test::ProgramFixture::column(grid, field), QStringList{text});
-        QVERIFY2(f.ui().errors().isEmpty(), qPrintable(f.ui().errors().join(u'\n')));
-        QCOMPARE(f.db().rows(u"SELECT %1 FROM %2"_s.arg(field, table)), QList<QStringList>{{text}});
+        QVERIFY2(f().ui().errors().isEmpty(), qPrintable(f().ui().errors().join(u'\n')));
+        QCOMPARE(f().db().rows(u"SELECT %1 FROM %2"_s.arg(field, table)), QList<QStringList>{{text}});
     }
 }
 
@@ -356,5 +351,5 @@ void HostileTextTest::realBoxesShowTheTextAsWritten() {
     platform::Interaction::install(&standIn);
 }
 
-QTEST_MAIN(HostileTextTest)
+ORVELLA_TEST_MAIN(HostileTextTest)
 #include "hostile_text_test.moc"

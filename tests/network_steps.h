@@ -8,13 +8,6 @@
 
 namespace network_steps {
 
-// Replaces the whole text of a box, as selecting all and typing over it does.
-inline void retype(QWidget* box, const QString& text) {
-    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(box, Qt::Key_Backspace);
-    test::ProgramFixture::type(box, text);
-}
-
 // Selects the row of a grid whose column shows the value; throws when no row does.
 inline void clickRowShowing(platform::DBGrid* grid, const QString& field, const QString& value) {
     const auto row = test::ProgramFixture::column(grid, field).indexOf(value);

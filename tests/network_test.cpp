@@ -3,6 +3,7 @@
 
 #include "Error.h"
 #include "ProgramFixture.h"
+#include "ProgramTest.h"
 #include "Unit2.h"
 #include "dat.h"
 #include "db_machine_.h"
@@ -15,7 +16,6 @@
 #include <QTest>
 
 using namespace Qt::StringLiterals;
-using network_steps::retype;
 
 namespace {
 
@@ -80,11 +80,9 @@ private:
 
 } // namespace
 
-class NetworkTest : public QObject {
+class NetworkTest : public test::ProgramTest {
     Q_OBJECT
 private slots:
-    void init() { m_fixture = std::make_unique<test::ProgramFixture>(); }
-    void cleanup() { m_fixture.reset(); }
 
     void guardsOnAnEmptyInventory();
     void machineGuardsWithoutMachines();
@@ -112,13 +110,11 @@ private slots:
     void ping();
 
 private:
-    test::ProgramFixture& f() { return *m_fixture; }
     // Two working groups, two hubs, pc-01 and pc-02 on hub-1 (of the first group), pc-03 on
     // hub-2 (of the second); a user and a share on pc-02.
     void seedOffice();
     QList<QStringList> rowsOf(const QString& table, const QString& columns);
 
-    std::unique_ptr<test::ProgramFixture> m_fixture;
     QString m_accounts, m_store, m_hub1, m_hub2, m_pc1, m_pc2, m_pc3;
 };
 
@@ -300,7 +296,7 @@ void NetworkTest::editWorkingGroup() {
     f().ui().onModal([&](platform::Form&) {
         mode = Form2->mode;
         shown = workingGroupBoxTexts();
-        retype(Form2->working_group_name, u"Бухгалтерия и касса"_s);
+        f().retype(Form2->working_group_name, u"Бухгалтерия и касса"_s);
         f().press(Form2->SpeedButton1);
     });
     f().press(Form1->SpeedButton3);
@@ -397,7 +393,7 @@ void NetworkTest::editMachineUnderTheSelectedWorkingGroup() {
         oldPort = editor.old_utp_cable;
         oldHub = editor.old_net_hub;
         shown = machineBoxTexts(editor);
-        retype(editor.ip_address, u"10.0.0.33"_s);
+        f().retype(editor.ip_address, u"10.0.0.33"_s);
         f().press(editor.SpeedButton1);
     });
     f().press(Form1->SpeedButton6);
@@ -444,7 +440,7 @@ void NetworkTest::addHub() {
         mode = Form4->mode;
         shown = hubBoxTexts();
         f().type(Form4->net_hub_name, u"hub-3"_s);
-        retype(Form4->number_ports, u"24"_s);
+        f().retype(Form4->number_ports, u"24"_s);
         f().type(Form4->description, u"в серверной"_s);
         f().press(Form4->SpeedButton1);
     });
@@ -466,7 +462,7 @@ void NetworkTest::hubOfAnExistingNameIsNotAdded() {
     bool shownAfterSave = true;
     f().ui().onModal([&](platform::Form&) {
         f().type(Form4->net_hub_name, u"hub-2"_s);
-        retype(Form4->number_ports, u"4"_s);
+        f().retype(Form4->number_ports, u"4"_s);
         f().press(Form4->SpeedButton1);
         shownAfterSave = Form4->isVisible();
     });
@@ -510,9 +506,9 @@ void NetworkTest::editHub() {
         mode = Form4->mode;
         shown = hubBoxTexts();
         if (otherKey)
-            retype(Form4->id_net_hub, m_hub2);
-        retype(Form4->net_hub_name, name);
-        retype(Form4->number_ports, u"24"_s);
+            f().retype(Form4->id_net_hub, m_hub2);
+        f().retype(Form4->net_hub_name, name);
+        f().retype(Form4->number_ports, u"24"_s);
         f().press(Form4->SpeedButton1);
         shownAfterSave = Form4->isVisible();
     });
@@ -584,7 +580,7 @@ void NetworkTest::failedSecondStepLeavesTheHubOperationUndone() {
     bool shownAfterSave = false;
     if (edit) {
         f().ui().onModal([&](platform::Form&) {
-            retype(Form4->net_hub_name, u"core"_s);
+            f().retype(Form4->net_hub_name, u"core"_s);
             f().press(Form4->SpeedButton1);
             shownAfterSave = Form4->isVisible();
         });
@@ -666,5 +662,5 @@ void NetworkTest::ping() {
     QCOMPARE(Form1->Label4->text(), caption);
 }
 
-QTEST_MAIN(NetworkTest)
+ORVELLA_TEST_MAIN(NetworkTest)
 #include "network_test.moc"

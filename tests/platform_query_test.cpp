@@ -9,6 +9,7 @@
 #include "Query.h"
 #include "TestDatabase.h"
 #include "TestInteraction.h"
+#include "TestMain.h"
 #include "Widgets.h"
 
 #include <QTest>
@@ -585,5 +586,5 @@ void PlatformQueryTest::lostConnectionConnectsAgain() {
     QCOMPARE(list.fieldByName(u"working_group_name"_s), u"group 1"_s);
 }
 
-QTEST_MAIN(PlatformQueryTest)
+ORVELLA_TEST_MAIN(PlatformQueryTest)
 #include "platform_query_test.moc"

@@ -2,6 +2,7 @@
 // button and the page control's show reports.
 
 #include "TestInteraction.h"
+#include "TestMain.h"
 #include "Widgets.h"
 
 #include <QTest>
@@ -80,5 +81,5 @@ void PlatformWidgetsTest::pageControlReportsEachShow() {
     QCOMPARE(shown, 3);
 }
 
-QTEST_MAIN(PlatformWidgetsTest)
+ORVELLA_TEST_MAIN(PlatformWidgetsTest)
 #include "platform_widgets_test.moc"

@@ -3,6 +3,7 @@
 
 #include "Error.h"
 #include "ProgramFixture.h"
+#include "ProgramTest.h"
 #include "dat.h"
 #include "db_machine_.h"
 #include "network_steps.h"
@@ -11,7 +12,6 @@
 #include <QTest>
 
 using namespace Qt::StringLiterals;
-using network_steps::retype;
 
 namespace {
 
@@ -34,11 +34,9 @@ struct Outcome {
 
 } // namespace
 
-class PortCheckTest : public QObject {
+class PortCheckTest : public test::ProgramTest {
     Q_OBJECT
 private slots:
-    void init() { m_fixture = std::make_unique<test::ProgramFixture>(); }
-    void cleanup() { m_fixture.reset(); }
 
     void checkAndSave_data();
     void checkAndSave();
@@ -46,12 +44,9 @@ private slots:
     void portsAreNumbers();
 
 private:
-    test::ProgramFixture& f() { return *m_fixture; }
     QList<QStringList> machines() { return f().db().rows(u"SELECT * FROM db_machine ORDER BY id_machine"_s); }
     // Presses a button of the open editor and reads what came of it.
     Outcome pressInEditor(TForm3& editor, platform::SpeedButton* button);
-
-    std::unique_ptr<test::ProgramFixture> m_fixture;
 };
 
 Outcome PortCheckTest::pressInEditor(TForm3& editor, platform::SpeedButton* button) {
@@ -135,9 +130,9 @@ void PortCheckTest::checkAndSave() {
     f().ui().onModal([&](platform::Form& form) {
         auto& editor = static_cast<TForm3&>(form);
         if (adding)
-            retype(editor.machine_name, u"new"_s);
-        retype(editor.id_utp_cable, port);
-        retype(editor.net_hub->lineEdit(), hub);
+            f().retype(editor.machine_name, u"new"_s);
+        f().retype(editor.id_utp_cable, port);
+        f().retype(editor.net_hub->lineEdit(), hub);
         check = pressInEditor(editor, editor.SpeedButton3);
         save = pressInEditor(editor, editor.SpeedButton1);
         shownHub = editor.net_hub->currentText();
@@ -221,10 +216,10 @@ void PortCheckTest::portsAreNumbers() {
     f().ui().onModal([&](platform::Form& form) {
         auto& editor = static_cast<TForm3&>(form);
         if (!editing) {
-            retype(editor.machine_name, u"new"_s);
-            retype(editor.net_hub->lineEdit(), u"hub-8"_s);
+            f().retype(editor.machine_name, u"new"_s);
+            f().retype(editor.net_hub->lineEdit(), u"hub-8"_s);
         }
-        retype(editor.id_utp_cable, typed);
+        f().retype(editor.id_utp_cable, typed);
         check = pressInEditor(editor, editor.SpeedButton3);
         save = pressInEditor(editor, editor.SpeedButton1);
     });
@@ -248,5 +243,5 @@ void PortCheckTest::portsAreNumbers() {
     QCOMPARE(f().db().rows(u"SELECT machine_name, id_utp_cable FROM db_machine ORDER BY id_machine"_s), expected);
 }
 
-QTEST_MAIN(PortCheckTest)
+ORVELLA_TEST_MAIN(PortCheckTest)
 #include "port_check_test.moc"

@@ -8,6 +8,7 @@
 #include "Query.h"
 #include "TestDatabase.h"
 #include "TestInteraction.h"
+#include "TestMain.h"
 
 #include <QTest>
 
@@ -184,5 +185,5 @@ void QueryWindowTest::closedLongListLeavesTheDatabaseFreeForOthers() {
     QCOMPARE(m_db->rows(u"SELECT COUNT(*) FROM db_working_group"_s), (QList<QStringList>{{u"301"_s}}));
 }
 
-QTEST_MAIN(QueryWindowTest)
+ORVELLA_TEST_MAIN(QueryWindowTest)
 #include "query_window_test.moc"

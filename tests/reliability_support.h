@@ -98,15 +98,4 @@ inline Office seedOffice(test::ProgramFixture& f) {
     return o;
 }
 
-// Selects all of a box's text and types the new text over it, key by key.
-inline void retype(QWidget* box, const QString& text) {
-    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(box, Qt::Key_Delete);
-    test::ProgramFixture::type(box, text);
-}
-
-inline void retype(QComboBox* box, const QString& text) {
-    retype(box->lineEdit(), text);
-}
-
 } // namespace reliability

@@ -2,6 +2,7 @@
 // on the selected machine, the text compared byte for byte with what the view was given.
 
 #include "ProgramFixture.h"
+#include "ProgramTest.h"
 #include "dat.h"
 #include "pk.h"
 #include "setup_support.h"
@@ -143,11 +144,10 @@ QString exampleWith(const QList<std::pair<QString, QString>>& lines) {
 
 Q_DECLARE_METATYPE(QList<Change>)
 
-class ReportTest : public QObject {
+class ReportTest : public test::ProgramTest {
     Q_OBJECT
 private slots:
     void init();
-    void cleanup() { m_fixture.reset(); }
 
     void workedExample_data();
     void workedExample();
@@ -169,13 +169,10 @@ private:
     // Presses "GO !" and returns what the view then holds.
     QString pressGo();
     void showPasswords();
-    test::ProgramFixture& f() { return *m_fixture; }
-
-    std::unique_ptr<test::ProgramFixture> m_fixture;
 };
 
 void ReportTest::init() {
-    m_fixture = std::make_unique<test::ProgramFixture>();
+    ProgramTest::init();
     seedWorkedExample();
 }
 
@@ -546,5 +543,5 @@ void ReportTest::terminalRefusesAnUnclearMachine() {
     QCOMPARE(run.standardOutput, QByteArray());
 }
 
-QTEST_MAIN(ReportTest)
+ORVELLA_TEST_MAIN(ReportTest)
 #include "report_test.moc"

@@ -4,6 +4,7 @@
 
 #include "Error.h"
 #include "TestDatabase.h"
+#include "TestMain.h"
 
 #include <QTest>
 #include <algorithm>
@@ -285,5 +286,5 @@ void SchemaTest::duplicatesAreAccepted() {
     QCOMPARE(rows, (QList<QStringList>{values, values}));
 }
 
-QTEST_MAIN(SchemaTest)
+ORVELLA_TEST_MAIN(SchemaTest)
 #include "schema_test.moc"

@@ -5,6 +5,7 @@
 #include "Program.h"
 #include "TestDatabase.h"
 #include "TestInteraction.h"
+#include "TestMain.h"
 #include "pk.h"
 #include "setup_support.h"
 
@@ -420,5 +421,5 @@ void SetupTest::mariadbRefusesADatabaseNameOfOtherLetters() {
     QCOMPARE(readFile(account.odbcIni()), QString());
 }
 
-QTEST_MAIN(SetupTest)
+ORVELLA_TEST_MAIN(SetupTest)
 #include "setup_test.moc"

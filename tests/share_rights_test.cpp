@@ -3,6 +3,7 @@
 // as a granted flag.
 
 #include "ProgramFixture.h"
+#include "ProgramTest.h"
 #include "dat.h"
 #include "db_share_permit.h"
 #include "pk.h"
@@ -24,11 +25,9 @@ const QString kInfoOfAdminsOnDocs = u"Ресурс:     docs\n\r\n\rгруппа
 
 } // namespace
 
-class ShareRightsTest : public QObject {
+class ShareRightsTest : public test::ProgramTest {
     Q_OBJECT
 private slots:
-    void init() { m_fixture = std::make_unique<test::ProgramFixture>(); }
-    void cleanup() { m_fixture.reset(); }
 
     void addGrantsTheGroupSelectedOnTheGroupsTab();
     void addOpensNoEditorForASecondRight();
@@ -46,7 +45,6 @@ private slots:
     void deletingAGroupOnTheGroupsTabRemovesItsRights();
 
 private:
-    test::ProgramFixture& f() { return *m_fixture; }
     // Every right as share, group and the three flags, in the order of their keys.
     QList<QStringList> rights() {
         return f().db().rows(
@@ -57,7 +55,6 @@ private:
                       {fullAccess, changes, reading, m_office.adminsOnDocs});
     }
 
-    std::unique_ptr<test::ProgramFixture> m_fixture;
     test::SharesOffice m_office;
 };
 
@@ -285,5 +282,5 @@ void ShareRightsTest::deletingAGroupOnTheGroupsTabRemovesItsRights() {
     QCOMPARE(f().column(Form1->DBGrid15, u"group_name"_s), QStringList{u"Бухгалтеры"_s});
 }
 
-QTEST_MAIN(ShareRightsTest)
+ORVELLA_TEST_MAIN(ShareRightsTest)
 #include "share_rights_test.moc"

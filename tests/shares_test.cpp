@@ -2,6 +2,7 @@
 // and Info, the address stored trimmed, and a share removed together with its rights or not at all.
 
 #include "ProgramFixture.h"
+#include "ProgramTest.h"
 #include "dat.h"
 #include "db_shares_.h"
 #include "pk.h"
@@ -26,11 +27,9 @@ void paste(QLineEdit* box, const QString& text) {
 
 } // namespace
 
-class SharesTest : public QObject {
+class SharesTest : public test::ProgramTest {
     Q_OBJECT
 private slots:
-    void init() { m_fixture = std::make_unique<test::ProgramFixture>(); }
-    void cleanup() { m_fixture.reset(); }
 
     void addStoresTheAddressTrimmed_data();
     void addStoresTheAddressTrimmed();
@@ -45,7 +44,6 @@ private slots:
     void infoByteForByte();
 
 private:
-    test::ProgramFixture& f() { return *m_fixture; }
     // Every share as name, machine, address and description, in the order of their keys.
     QList<QStringList> shares() {
         return f().db().rows(
@@ -55,8 +53,6 @@ private:
     QList<QStringList> rights() {
         return f().db().rows(u"SELECT id_share, id_group FROM db_share_permit ORDER BY id_share_permit"_s);
     }
-
-    std::unique_ptr<test::ProgramFixture> m_fixture;
 };
 
 void SharesTest::addStoresTheAddressTrimmed_data() {
@@ -282,5 +278,5 @@ void SharesTest::infoByteForByte() {
     QVERIFY(f().ui().errors().isEmpty());
 }
 
-QTEST_MAIN(SharesTest)
+ORVELLA_TEST_MAIN(SharesTest)
 #include "shares_test.moc"

@@ -4,6 +4,7 @@
 
 #include "Error.h"
 #include "ProgramFixture.h"
+#include "ProgramTest.h"
 #include "dat.h"
 #include "pk.h"
 
@@ -33,17 +34,14 @@ enum class Fault { WrongPassword, ServerDown, FileGone, TableMissing };
 
 Q_DECLARE_METATYPE(Fault)
 
-class StartFailuresTest : public QObject {
+class StartFailuresTest : public test::ProgramTest {
     Q_OBJECT
 private slots:
-    void init() { m_fixture = std::make_unique<test::ProgramFixture>(); }
-    void cleanup() { m_fixture.reset(); }
 
     void endsBeforeTheWindow_data();
     void endsBeforeTheWindow();
 
 private:
-    std::unique_ptr<test::ProgramFixture> m_fixture;
 };
 
 void StartFailuresTest::endsBeforeTheWindow_data() {
@@ -62,7 +60,7 @@ void StartFailuresTest::endsBeforeTheWindow() {
     QFETCH(Fault, fault);
     QFETCH(bool, serverOnly);
     QFETCH(QString, errorPart);
-    const bool server = m_fixture->db().engine() == test::Engine::MariaDB;
+    const bool server = f().db().engine() == test::Engine::MariaDB;
     if (serverOnly && !server)
         QSKIP("the SQLite driver ignores the password and has no server");
     if (fault == Fault::FileGone && server)
@@ -71,7 +69,7 @@ void StartFailuresTest::endsBeforeTheWindow() {
     QTemporaryDir nowhere;
     switch (fault) {
     case Fault::WrongPassword:
-        m_fixture->ui().answerPassword(test::testPassword() + u"-wrong"_s);
+        f().ui().answerPassword(test::testPassword() + u"-wrong"_s);
         break;
     case Fault::ServerDown:
         changeDataSource("SERVER", u"localhost"_s);
@@ -81,21 +79,21 @@ void StartFailuresTest::endsBeforeTheWindow() {
         changeDataSource("Database", nowhere.filePath(u"inventory.sqlite"_s));
         break;
     case Fault::TableMissing:
-        m_fixture->db().exec(u"DROP TABLE db_net_hub"_s);
+        f().db().exec(u"DROP TABLE db_net_hub"_s);
         break;
     }
 
-    QVERIFY(!m_fixture->start());
-    const QStringList errors = m_fixture->ui().errors();
+    QVERIFY(!f().start());
+    const QStringList errors = f().ui().errors();
     QCOMPARE(errors.size(), 1);
     QVERIFY2(errors.first().contains(errorPart), qPrintable(errors.first()));
     // Nothing of the program is shown, and the data module is gone again.
     for (QWidget* window : QApplication::topLevelWidgets())
         QVERIFY2(!window->isVisible(), qPrintable(window->objectName()));
     QVERIFY(!DM);
-    QVERIFY(m_fixture->ui().modalForms().isEmpty());
-    QVERIFY(m_fixture->ui().messages().isEmpty());
+    QVERIFY(f().ui().modalForms().isEmpty());
+    QVERIFY(f().ui().messages().isEmpty());
 }
 
-QTEST_MAIN(StartFailuresTest)
+ORVELLA_TEST_MAIN(StartFailuresTest)
 #include "start_failures_test.moc"

@@ -2,6 +2,7 @@
 // window it shows, and its end.
 
 #include "ProgramFixture.h"
+#include "ProgramTest.h"
 #include "Unit2.h"
 #include "dat.h"
 #include "db_group_.h"
@@ -31,11 +32,9 @@ struct CloseCounter : QObject {
 
 } // namespace
 
-class StartupTest : public QObject {
+class StartupTest : public test::ProgramTest {
     Q_OBJECT
 private slots:
-    void init() { m_fixture = std::make_unique<test::ProgramFixture>(); }
-    void cleanup() { m_fixture.reset(); }
 
     void startsOnAnEmptyInventory();
     void startsOnTheFirstHubsMachines();
@@ -44,12 +43,11 @@ private slots:
     void aboutTellsWhatTheProgramIs();
 
 private:
-    std::unique_ptr<test::ProgramFixture> m_fixture;
 };
 
 void StartupTest::startsOnAnEmptyInventory() {
-    QVERIFY(m_fixture->start());
-    auto& ui = m_fixture->ui();
+    QVERIFY(f().start());
+    auto& ui = f().ui();
     QCOMPARE(ui.passwordRequests().size(), 1);
     QCOMPARE(ui.passwordRequests().first().dataSource, u"pk"_s);
     QCOMPARE(ui.passwordRequests().first().userName, u"root"_s);
@@ -89,21 +87,20 @@ void StartupTest::startsOnAnEmptyInventory() {
 }
 
 void StartupTest::startsOnTheFirstHubsMachines() {
-    auto& f = *m_fixture;
     const QString office =
-        f.insert(u"db_working_group"_s, {u"working_group_name"_s, u"description"_s}, {u"Офис"_s, QString()});
-    f.insert(u"db_net_hub"_s, {u"net_hub_name"_s, u"number_ports"_s, u"description"_s}, {u"hub-1"_s, u"8"_s, {}});
-    f.insert(u"db_net_hub"_s, {u"net_hub_name"_s, u"number_ports"_s, u"description"_s}, {u"hub-2"_s, u"16"_s, {}});
+        f().insert(u"db_working_group"_s, {u"working_group_name"_s, u"description"_s}, {u"Офис"_s, QString()});
+    f().insert(u"db_net_hub"_s, {u"net_hub_name"_s, u"number_ports"_s, u"description"_s}, {u"hub-1"_s, u"8"_s, {}});
+    f().insert(u"db_net_hub"_s, {u"net_hub_name"_s, u"number_ports"_s, u"description"_s}, {u"hub-2"_s, u"16"_s, {}});
     const QStringList columns{u"machine_name"_s, u"id_working_group"_s, u"net_hub"_s, u"id_utp_cable"_s};
-    f.insert(u"db_machine"_s, columns, {u"pc-on-hub-2"_s, office, u"hub-2"_s, u"1"_s});
-    f.insert(u"db_machine"_s, columns, {u"pc-on-hub-1"_s, u"999"_s, u"hub-1"_s, u"2"_s});
-    f.insert(u"db_machine"_s, columns, {u"pc-also-on-hub-1"_s, office, u"hub-1"_s, u"3"_s});
+    f().insert(u"db_machine"_s, columns, {u"pc-on-hub-2"_s, office, u"hub-2"_s, u"1"_s});
+    f().insert(u"db_machine"_s, columns, {u"pc-on-hub-1"_s, u"999"_s, u"hub-1"_s, u"2"_s});
+    f().insert(u"db_machine"_s, columns, {u"pc-also-on-hub-1"_s, office, u"hub-1"_s, u"3"_s});
 
-    QVERIFY(f.start());
+    QVERIFY(f().start());
     // The working group bound the list first; the first hub, opened after it, had the last word.
     QCOMPARE(DM->Query2->sql(), u"select * from db_machine WHERE net_hub=:net_hub_name"_s);
-    QCOMPARE(f.column(Form1->DBGrid16, u"machine_name"_s), (QStringList{u"pc-on-hub-1"_s, u"pc-also-on-hub-1"_s}));
-    QCOMPARE(f.column(Form1->DBGrid2, u"machine_name"_s), (QStringList{u"pc-on-hub-1"_s, u"pc-also-on-hub-1"_s}));
+    QCOMPARE(f().column(Form1->DBGrid16, u"machine_name"_s), (QStringList{u"pc-on-hub-1"_s, u"pc-also-on-hub-1"_s}));
+    QCOMPARE(f().column(Form1->DBGrid2, u"machine_name"_s), (QStringList{u"pc-on-hub-1"_s, u"pc-also-on-hub-1"_s}));
     QCOMPARE(Form1->Label3->text(), u"Офис"_s);
     QCOMPARE(Form1->Label6->text(), u"hub-1   Портов: 8"_s);
     QCOMPARE(Form1->Label24->text(), u"pc-on-hub-1"_s);
@@ -114,16 +111,16 @@ void StartupTest::startsOnTheFirstHubsMachines() {
 }
 
 void StartupTest::cancelledLoginEndsBeforeTheWindow() {
-    m_fixture->ui().cancelLogin();
-    QVERIFY(!m_fixture->start());
-    QCOMPARE(m_fixture->ui().errors().size(), 1);
-    QVERIFY2(m_fixture->ui().errors().first().contains(u"pk"_s), qPrintable(m_fixture->ui().errors().first()));
+    f().ui().cancelLogin();
+    QVERIFY(!f().start());
+    QCOMPARE(f().ui().errors().size(), 1);
+    QVERIFY2(f().ui().errors().first().contains(u"pk"_s), qPrintable(f().ui().errors().first()));
     QVERIFY(!Form1 || !Form1->isVisible());
     QVERIFY(!DM);
 }
 
 void StartupTest::exitAndCloseBoxEndWithoutAQuestion() {
-    QVERIFY(m_fixture->start());
+    QVERIFY(f().start());
     // The main window is the one window shown, so closing it ends the event loop.
     QVERIFY(QApplication::quitOnLastWindowClosed());
     for (QWidget* window : QApplication::topLevelWidgets())
@@ -135,23 +132,23 @@ void StartupTest::exitAndCloseBoxEndWithoutAQuestion() {
     QVERIFY(!Form1->isVisible());
     QCOMPARE(closes.count, 1); // closed as the close box closes it, not merely hidden
 
-    m_fixture->program().showMainWindow();
+    f().program().showMainWindow();
     QVERIFY(QTest::qWaitForWindowExposed(Form1));
     QVERIFY(Form1->close()); // the close box
     QVERIFY(!Form1->isVisible());
     QCOMPARE(closes.count, 2);
-    QVERIFY(m_fixture->ui().messages().isEmpty());
-    QVERIFY(m_fixture->ui().errors().isEmpty());
+    QVERIFY(f().ui().messages().isEmpty());
+    QVERIFY(f().ui().errors().isEmpty());
 }
 
 void StartupTest::aboutTellsWhatTheProgramIs() {
-    QVERIFY(m_fixture->start());
+    QVERIFY(f().start());
     Form1->N3->trigger();
-    QCOMPARE(m_fixture->ui().messages().size(), 1);
-    QVERIFY(m_fixture->ui().messages().first().startsWith(
+    QCOMPARE(f().ui().messages().size(), 1);
+    QVERIFY(f().ui().messages().first().startsWith(
         u"Orvella \r\n\r\nПроектирование и настройка локальных сетей, пользователей, групп, ресурсов, "
         u"разграничение доступа \r\n\r\n"_s));
 }
 
-QTEST_MAIN(StartupTest)
+ORVELLA_TEST_MAIN(StartupTest)
 #include "startup_test.moc"

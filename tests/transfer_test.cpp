@@ -4,6 +4,7 @@
 // killed in the middle, a disk that fills up, and a backup while the program has its lists open.
 
 #include "ProgramFixture.h"
+#include "TestMain.h"
 #include "private_server.h"
 #include "reliability_support.h"
 #include "setup_support.h"
@@ -379,5 +380,5 @@ void TransferTest::backupWhileTheProgramHasItsListsOpen() {
     QVERIFY(f.ui().errors().isEmpty());
 }
 
-QTEST_MAIN(TransferTest)
+ORVELLA_TEST_MAIN(TransferTest)
 #include "transfer_test.moc"

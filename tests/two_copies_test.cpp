@@ -5,7 +5,7 @@
 
 #include "DBGrid.h"
 #include "Error.h"
-#include "ProgramFixture.h"
+#include "ProgramTest.h"
 #include "Unit2.h"
 #include "dat.h"
 #include "db_group_.h"
@@ -14,13 +14,11 @@
 #include "db_share_permit.h"
 #include "db_shares_.h"
 #include "db_users_.h"
-#include "network_steps.h"
 #include "pk.h"
 
 #include <QTest>
 
 using namespace Qt::StringLiterals;
-using network_steps::retype;
 
 namespace {
 
@@ -89,9 +87,9 @@ void changeBox(QWidget* box, const QString& text) {
     if (auto* check = qobject_cast<QCheckBox*>(box))
         QTest::mouseClick(check, Qt::LeftButton, {}, QPoint(4, check->height() / 2));
     else if (auto* combo = qobject_cast<QComboBox*>(box))
-        retype(combo->lineEdit(), text);
+        test::ProgramFixture::retype(combo, text);
     else
-        retype(box, text);
+        test::ProgramFixture::retype(box, text);
 }
 
 // What a box shows: its text, or "1" / "0" for a check box.
@@ -109,7 +107,7 @@ QString shown(QWidget* box) {
 
 } // namespace
 
-class TwoCopiesTest : public QObject {
+class TwoCopiesTest : public test::ProgramTest {
     Q_OBJECT
 private slots:
     void init();
@@ -120,26 +118,24 @@ private slots:
     void sqliteLockedByTheOtherCopy();
 
 private:
-    test::ProgramFixture& f() { return *m_fixture; }
     // The editor shown by pressing the button; the hook acts on it while it is shown.
     void withEditor(platform::SpeedButton* edit, const std::function<void(EditorForm&)>& act);
     QStringList stored(const QString& table, const QString& key, const QString& id, const QStringList& columns);
     // Every row of the records the editors write.
     QList<QStringList> everything();
 
-    std::unique_ptr<test::ProgramFixture> m_fixture;
     Office m_office;
 };
 
 void TwoCopiesTest::init() {
-    m_fixture = std::make_unique<test::ProgramFixture>();
+    ProgramTest::init();
     m_office = seedOffice(f());
     QVERIFY(f().start());
 }
 
 void TwoCopiesTest::cleanup() {
     f().ui().onModal({});
-    m_fixture.reset();
+    ProgramTest::cleanup();
 }
 
 void TwoCopiesTest::withEditor(platform::SpeedButton* edit, const std::function<void(EditorForm&)>& act) {
@@ -320,5 +316,5 @@ void TwoCopiesTest::sqliteLockedByTheOtherCopy() {
     QCOMPARE(f().db().rows(u"SELECT working_group_name FROM db_working_group"_s), QList<QStringList>{{u"Склад"_s}});
 }
 
-QTEST_MAIN(TwoCopiesTest)
+ORVELLA_TEST_MAIN(TwoCopiesTest)
 #include "two_copies_test.moc"

@@ -6,7 +6,9 @@
 #include "Widgets.h"
 #include "pk.h"
 
+#include <QComboBox>
 #include <QHash>
+#include <QLineEdit>
 #include <QTabBar>
 #include <QTest>
 
@@ -102,6 +104,16 @@ void ProgramFixture::type(QWidget* box, const QString& text) {
         QTest::sendKeyEvent(QTest::Release, box, code, key, Qt::NoModifier);
         i += length - 1;
     }
+}
+
+void ProgramFixture::retype(QWidget* box, const QString& text) {
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(box, Qt::Key_Delete);
+    type(box, text);
+}
+
+void ProgramFixture::retype(QComboBox* box, const QString& text) {
+    retype(box->lineEdit(), text);
 }
 
 QStringList ProgramFixture::column(platform::DBGrid* grid, const QString& field) {

@@ -7,6 +7,7 @@
 #include <QString>
 #include <memory>
 
+class QComboBox;
 class QWidget;
 
 namespace platform {
@@ -40,6 +41,10 @@ public:
     static void press(platform::SpeedButton* button);
     // Types text into a box key by key, any characters (QTest::keyClicks knows only ASCII).
     static void type(QWidget* box, const QString& text);
+    // Replaces the whole text of a box as a person does: selects all of it, deletes it and types
+    // the new text key by key.
+    static void retype(QWidget* box, const QString& text);
+    static void retype(QComboBox* box, const QString& text);
     // The values of one column of a grid, top to bottom, as the grid shows them (reading the
     // whole list).
     static QStringList column(platform::DBGrid* grid, const QString& field);
