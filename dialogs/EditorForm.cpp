@@ -5,6 +5,8 @@
 
 #include <QShowEvent>
 
+#include <QKeyEvent>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -101,11 +103,8 @@ platform::RichEdit* EditorForm::newMemo(const QString& name) {
 }
 
 QComboBox* EditorForm::newComboBox(const QString& name) {
-    auto* combo = new QComboBox(this);
+    auto* combo = new platform::ComboBox(this);
     combo->setObjectName(name);
-    combo->setEditable(true);
-    // Typing a text and pressing Enter must not add it to the offered names.
-    combo->setInsertPolicy(QComboBox::NoInsert);
     return combo;
 }
 
@@ -164,6 +163,14 @@ void EditorForm::setTabChain(std::initializer_list<QWidget*> chain) {
             QWidget::setTabOrder(previous, widget);
         previous = widget;
     }
+}
+
+void EditorForm::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    platform::Form::keyPressEvent(event);
 }
 
 void EditorForm::showEvent(QShowEvent* event) {

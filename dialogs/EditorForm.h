@@ -13,7 +13,7 @@
 
 // What the seven editor dialogs have in common: a fixed window, the `mode` the main window
 // sets before each showing, and "Сохранить" / "Отмена" at the bottom left. Cancel and the
-// close box end the dialog without writing; Save is each editor's own, most of them ending in
+// close box (and Escape) end the dialog without writing; Save is each editor's own, most of them ending in
 // saveRecord().
 //
 // Shown in mode "edit", an editor remembers the record as it shows it: the current row of its
@@ -87,6 +87,8 @@ protected:
     void setTabChain(std::initializer_list<QWidget*> chain);
 
     void showEvent(QShowEvent* event) override;
+    // Escape does what the close box does: the dialog ends and nothing is written.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     int buttonsTop() const;

@@ -7,6 +7,7 @@
 #include <QTextDocument>
 #include <algorithm>
 #include <iterator>
+#include <limits>
 
 namespace platform {
 
@@ -98,6 +99,7 @@ void PageControl::onShow(QWidget* page, std::function<void()> handler) {
 RichEdit::RichEdit(QWidget* parent)
     : QPlainTextEdit(parent) {
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setTabChangesFocus(true);
     connect(this, &QPlainTextEdit::textChanged, this, [this]() {
         if (!m_settingText)
             m_typedInto = true;
@@ -148,6 +150,23 @@ void RichEdit::clear() {
 void RichEdit::add(const QString& line) {
     const QString current = text();
     setText(current.isEmpty() ? line : current + u'\n' + line);
+}
+
+void holdAnyLength(QLineEdit* edit) {
+    edit->setMaxLength(std::numeric_limits<int>::max());
+}
+
+Edit::Edit(QWidget* parent)
+    : QLineEdit(parent) {
+    holdAnyLength(this);
+}
+
+ComboBox::ComboBox(QWidget* parent)
+    : QComboBox(parent) {
+    setEditable(true);
+    setCompleter(nullptr);
+    setInsertPolicy(QComboBox::NoInsert);
+    holdAnyLength(lineEdit());
 }
 
 } // namespace platform

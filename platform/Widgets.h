@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTabWidget>
@@ -68,7 +69,8 @@ private:
     std::map<QWidget*, std::function<void()>> m_onShow;
 };
 
-// A multi-line plain-text box that gives back exactly the text it was given, carriage returns,
+// A multi-line plain-text box; Tab and Shift+Tab move the focus on, as in every other box (a tab
+// character can still be pasted). It gives back exactly the text it was given, carriage returns,
 // no-break spaces and all; QPlainTextEdit alone would turn every "\r" into a line break of its
 // own and read "\n" back for each. Each of "\r\n", "\n\r", "\n" and "\r" shows as one line
 // break. While the person has not typed into the box, text() is the very text last set; after
@@ -92,7 +94,24 @@ private:
     bool m_settingText = false;
 };
 
-// A single-line box; QLineEdit already keeps any text as given.
-using Edit = QLineEdit;
+// A single-line box that holds a text of any length as given: QLineEdit alone cuts what it is
+// given at 32,767 characters, and a stored value opened and saved unchanged would come back cut.
+class Edit : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit Edit(QWidget* parent = nullptr);
+};
+
+// Lets a line edit hold a text of any length.
+void holdAnyLength(QLineEdit* edit);
+
+// An editable combo box that takes what is typed as it is typed: no completion from its items
+// (QComboBox would complete, ignoring case, so that "hub" became "hub-10"), no typed text added
+// to its items, and no length limit.
+class ComboBox : public QComboBox {
+    Q_OBJECT
+public:
+    explicit ComboBox(QWidget* parent = nullptr);
+};
 
 } // namespace platform

@@ -1,0 +1,204 @@
+// The editors through the keyboard, as a person works them: Tab and Shift+Tab walk every box in
+// its editor's order (the multi-line boxes let the focus go on), Escape ends an editor without
+// writing, and the hub box keeps exactly what was typed into it for the port check and the save.
+
+#include "ProgramTest.h"
+#include "db_machine_.h"
+#include "pk.h"
+
+#include <QApplication>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The box of the editor that holds the keyboard focus (a combo box for its inner line edit).
+QString focusedBox(const QWidget& editor) {
+    for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget()) {
+        if (w->parentWidget() == &editor)
+            return w->objectName();
+    }
+    return u"(none)"_s;
+}
+
+// Brings the editor to the front, as the window manager does when it opens, so that keys reach it.
+bool activate(QWidget& editor) {
+    editor.activateWindow();
+    return QTest::qWaitForWindowActive(&editor);
+}
+
+// A key pressed on the keyboard, delivered to the window like one coming from the screen.
+void press(QWidget& editor, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QTest::keyClick(editor.windowHandle(), key, modifiers);
+}
+
+// Letters typed on the keyboard into the window's focused box.
+void typeKeys(QWidget& editor, const QString& text) {
+    for (const QChar c : text)
+        QTest::keyClick(editor.windowHandle(), char(c.toLatin1()));
+}
+
+} // namespace
+
+class EditorKeyboardTest : public test::ProgramTest {
+    Q_OBJECT
+private slots:
+    void init();
+
+    void tabWalksTheEditorsOrder_data();
+    void tabWalksTheEditorsOrder();
+    void escapeWritesNothing_data() { tabWalksTheEditorsOrder_data(); }
+    void escapeWritesNothing();
+    void hubBoxKeepsWhatIsTyped_data();
+    void hubBoxKeepsWhatIsTyped();
+
+private:
+    // Every row of every table an editor writes.
+    QList<QList<QStringList>> everything();
+};
+
+// Two working groups, the second with a machine (port 3, no hub), three hubs, and on the machine a user, a
+// group and a share on which the group holds a right.
+void EditorKeyboardTest::init() {
+    ProgramTest::init();
+    f().insert(u"db_working_group"_s, {u"working_group_name"_s}, {u"Склад"_s});
+    const QString group = f().insert(u"db_working_group"_s, {u"working_group_name"_s}, {u"Офис"_s});
+    const QString machine = f().insert(u"db_machine"_s, {u"machine_name"_s, u"id_working_group"_s, u"id_utp_cable"_s},
+                                       {u"buh-1"_s, group, u"3"_s});
+    for (const auto& [name, ports] : {std::pair{u"hub-10"_s, u"10"_s}, {u"hub-1"_s, u"8"_s}, {u"Core"_s, u"24"_s}})
+        f().insert(u"db_net_hub"_s, {u"net_hub_name"_s, u"number_ports"_s}, {name, ports});
+    f().insert(u"db_users"_s, {u"user_name"_s, u"id_machine"_s}, {u"ivanov"_s, machine});
+    const QString userGroup =
+        f().insert(u"db_group"_s, {u"group_name"_s, u"id_machine"_s}, {u"Бухгалтерия"_s, machine});
+    const QString share = f().insert(u"db_shares"_s, {u"share_name"_s, u"id_machine"_s}, {u"docs"_s, machine});
+    f().insert(u"db_share_permit"_s, {u"id_share"_s, u"id_group"_s, u"full_access"_s, u"changes"_s, u"reading"_s},
+               {share, userGroup, u"1"_s, u"0"_s, u"1"_s});
+    QVERIFY(f().start());
+    // The machine list shows the working group's machine (it showed the first hub's), the way a
+    // person picks it.
+    f().clickRow(Form1->DBGrid1, 1);
+    f().clickRow(Form1->DBGrid2, 0);
+}
+
+QList<QList<QStringList>> EditorKeyboardTest::everything() {
+    QList<QList<QStringList>> rows;
+    for (const QString& table : {u"db_working_group"_s, u"db_machine"_s, u"db_net_hub"_s, u"db_users"_s, u"db_group"_s,
+                                 u"db_shares"_s, u"db_share_permit"_s})
+        rows.append(f().db().rows(u"SELECT * FROM %1"_s.arg(table)));
+    return rows;
+}
+
+void EditorKeyboardTest::tabWalksTheEditorsOrder_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QStringList>("order");
+    QTest::newRow("working group") << u"SpeedButton3"_s
+                                   << QStringList{u"working_group_name"_s, u"description"_s, u"id_working_group"_s};
+    QTest::newRow("machine") << u"SpeedButton6"_s
+                             << QStringList{u"id_machine"_s, u"machine_name"_s,     u"ip_address"_s,
+                                            u"net_mask"_s,   u"inventory_number"_s, u"model_name"_s,
+                                            u"model"_s,      u"owner_"_s,           u"division"_s,
+                                            u"room"_s,       u"id_utp_cable"_s,     u"description"_s,
+                                            u"net_hub"_s};
+    QTest::newRow("hub") << u"SpeedButton11"_s
+                         << QStringList{u"id_net_hub"_s, u"net_hub_name"_s, u"description"_s, u"number_ports"_s};
+    QTest::newRow("user") << u"SpeedButton16"_s
+                          << QStringList{u"user_name"_s,     u"description"_s,    u"id_user"_s,
+                                         u"user_password"_s, u"user_password2"_s, u"machine_name"_s};
+    QTest::newRow("group") << u"SpeedButton24"_s << QStringList{u"group_name"_s, u"description"_s, u"id_group"_s};
+    QTest::newRow("share") << u"SpeedButton28"_s
+                           << QStringList{u"share_name"_s, u"description"_s, u"id_share"_s, u"share_address"_s};
+    QTest::newRow("right") << u"SpeedButton32"_s
+                           << QStringList{u"group_name"_s, u"id_share_permit"_s, u"CheckBox1"_s, u"CheckBox2"_s,
+                                          u"CheckBox3"_s};
+}
+
+void EditorKeyboardTest::tabWalksTheEditorsOrder() {
+    QFETCH(QString, button);
+    QFETCH(QStringList, order);
+
+    QStringList forward;
+    QStringList backward;
+    f().ui().onModal([&](platform::Form& editor) {
+        if (!activate(editor))
+            return;
+        forward.append(focusedBox(editor));
+        for (qsizetype i = 0; i < order.size(); ++i) {
+            press(editor, Qt::Key_Tab);
+            forward.append(focusedBox(editor));
+        }
+        for (qsizetype i = 0; i < order.size(); ++i) {
+            press(editor, Qt::Key_Backtab, Qt::ShiftModifier);
+            backward.append(focusedBox(editor));
+        }
+    });
+    const QList<QList<QStringList>> before = everything();
+    f().press(Form1->findChild<platform::SpeedButton*>(button));
+
+    // Round once from the first box back to it, then the other way round.
+    QStringList reversed(order.rbegin(), order.rend());
+    QCOMPARE(forward, order + QStringList{order.first()});
+    QCOMPARE(backward, reversed);
+    // The keys typed nothing into a box on their way.
+    QCOMPARE(everything(), before);
+}
+
+void EditorKeyboardTest::escapeWritesNothing() {
+    QFETCH(QString, button);
+
+    bool closedByEscape = false;
+    f().ui().onModal([&](platform::Form& editor) {
+        if (!activate(editor))
+            return;
+        typeKeys(editor, u"abc"_s);
+        press(editor, Qt::Key_Escape);
+        closedByEscape = !editor.isVisible();
+        // Had it stayed open, Save would show whether anything was kept.
+        if (auto* save = editor.findChild<platform::SpeedButton*>(u"SpeedButton1"_s); save && editor.isVisible())
+            QTest::mouseClick(save, Qt::LeftButton);
+    });
+    const QList<QList<QStringList>> before = everything();
+    f().press(Form1->findChild<platform::SpeedButton*>(button));
+
+    QVERIFY(closedByEscape);
+    QCOMPARE(everything(), before);
+}
+
+void EditorKeyboardTest::hubBoxKeepsWhatIsTyped_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message"); // empty: saved without a message
+    QTest::addColumn<QString>("stored");
+    const QString noHub = u"Хаба с таким именем НЕТ !"_s;
+    // The hubs are "hub-10", "hub-1" and "Core", listed in this order.
+    QTest::newRow("the start of a name") << u"hub"_s << noHub << QString();
+    QTest::newRow("a name that starts another") << u"hub-1"_s << QString() << u"hub-1"_s;
+    QTest::newRow("the longer name") << u"hub-10"_s << QString() << u"hub-10"_s;
+    QTest::newRow("a letter of another case") << u"c"_s << noHub << QString();
+    QTest::newRow("capitals") << u"COR"_s << noHub << QString();
+    QTest::newRow("a whole name") << u"Core"_s << QString() << u"Core"_s;
+}
+
+void EditorKeyboardTest::hubBoxKeepsWhatIsTyped() {
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    QFETCH(QString, stored);
+
+    QString shown;
+    f().ui().onModal([&](platform::Form&) {
+        if (!activate(*Form3))
+            return;
+        QWidget* box = Form3->net_hub->lineEdit();
+        QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
+        typeKeys(*Form3, typed);
+        shown = Form3->net_hub->currentText();
+        QTest::mouseClick(Form3->SpeedButton1, Qt::LeftButton);
+    });
+    f().press(Form1->SpeedButton6);
+
+    QCOMPARE(shown, typed);
+    QCOMPARE(f().ui().messages(), message.isEmpty() ? QStringList{} : QStringList{message});
+    QCOMPARE(f().db().rows(u"SELECT net_hub, id_utp_cable FROM db_machine"_s), (QList<QStringList>{{stored, u"3"_s}}));
+}
+
+ORVELLA_TEST_MAIN(EditorKeyboardTest)
+#include "editor_keyboard_test.moc"
