@@ -22,7 +22,7 @@ TForm1::TForm1(QWidget* parent)
     N1->setObjectName(u"N1"_s);
     N2 = N1->addAction(u"Выход"_s);
     N2->setObjectName(u"N2"_s);
-    N3 = MainMenu1->addAction(u"О программе"_s);
+    N3 = N1->addAction(u"О программе"_s);
     N3->setObjectName(u"N3"_s);
     platform::place(MainMenu1, 0, 0, width(), MainMenu1->sizeHint().height());
     platform::onTriggered(N2, [this] { N2Click(); });
@@ -42,7 +42,7 @@ void TForm1::N3Click() {
     platform::showMessage(
         u"Orvella \r\n\r\nПроектирование и настройка локальных сетей, пользователей, групп, ресурсов, "
         u"разграничение доступа \r\n\r\n"
-        u"Orvella developers\r\nhttps://orvella.example/"_s);
+        u"Orvella developers\r\nРуководство: man orvella, man orvella-setup"_s);
 }
 
 void TForm1::TabSheet2Show() {

@@ -143,11 +143,18 @@ void StartupTest::exitAndCloseBoxEndWithoutAQuestion() {
 
 void StartupTest::aboutTellsWhatTheProgramIs() {
     QVERIFY(f().start());
-    Form1->N3->trigger();
-    QCOMPARE(f().ui().messages().size(), 1);
-    QVERIFY(f().ui().messages().first().startsWith(
-        u"Orvella \r\n\r\nПроектирование и настройка локальных сетей, пользователей, групп, ресурсов, "
-        u"разграничение доступа \r\n\r\n"_s));
+    // "Программа", then "О программе" in the menu it opens.
+    QTest::mouseClick(Form1->MainMenu1, Qt::LeftButton, {},
+                      Form1->MainMenu1->actionGeometry(Form1->N1->menuAction()).center());
+    QTRY_VERIFY(Form1->N1->isVisible());
+    QVERIFY2(Form1->N1->actions().contains(Form1->N3), "\"О программе\" is not in the menu \"Программа\"");
+    QTest::mouseClick(Form1->N1, Qt::LeftButton, {}, Form1->N1->actionGeometry(Form1->N3).center());
+
+    // The maker's lines name only what is there: the manual pages installed with the program.
+    QCOMPARE(f().ui().messages(),
+             QStringList{
+                 u"Orvella \r\n\r\nПроектирование и настройка локальных сетей, пользователей, групп, ресурсов, "
+                 u"разграничение доступа \r\n\r\nOrvella developers\r\nРуководство: man orvella, man orvella-setup"_s});
 }
 
 ORVELLA_TEST_MAIN(StartupTest)
