@@ -115,6 +115,8 @@ private slots:
 
     void staleSaveIsRefused_data();
     void staleSaveIsRefused();
+    void unchangedSaveIsQuiet_data();
+    void unchangedSaveIsQuiet();
     void sqliteLockedByTheOtherCopy();
 
 private:
@@ -289,6 +291,31 @@ void TwoCopiesTest::staleSaveIsRefused() {
     QCOMPARE(f().db().rows(u"SELECT machine_name FROM db_machine WHERE net_hub<>'' AND net_hub NOT IN "
                            u"(SELECT net_hub_name FROM db_net_hub)"_s),
              QList<QStringList>());
+}
+
+// With nobody else at work, Edit and Save with nothing changed is no conflict: on MariaDB such an
+// update counts no row changed.
+void TwoCopiesTest::unchangedSaveIsQuiet_data() {
+    QTest::addColumn<QString>("edit");
+    for (const char* button : {"SpeedButton3", "SpeedButton6", "SpeedButton11", "SpeedButton16", "SpeedButton24",
+                               "SpeedButton28", "SpeedButton32"})
+        QTest::newRow(button) << QString::fromLatin1(button);
+}
+
+void TwoCopiesTest::unchangedSaveIsQuiet() {
+    QFETCH(QString, edit);
+    auto* editButton = Form1->findChild<platform::SpeedButton*>(edit);
+    QVERIFY(editButton);
+    const QList<QStringList> before = everything();
+    bool closed = false;
+    withEditor(editButton, [&](EditorForm& editor) {
+        f().press(editor.SpeedButton1);
+        closed = !editor.isVisible();
+    });
+    QVERIFY2(f().ui().messages().isEmpty(), qPrintable(f().ui().messages().join(u'\n')));
+    QVERIFY2(f().ui().errors().isEmpty(), qPrintable(f().ui().errors().join(u'\n')));
+    QVERIFY(closed);
+    QCOMPARE(everything(), before);
 }
 
 void TwoCopiesTest::sqliteLockedByTheOtherCopy() {
