@@ -25,10 +25,6 @@ namespace {
 const QString kDataSource = u"pk"_s;
 const QString kUserName = u"root"_s;
 
-TerminalLogin::Source passwordSource(const CommonOptions& options) {
-    return options.passwordFromStandardInput ? TerminalLogin::Source::StandardInput : TerminalLogin::Source::Terminal;
-}
-
 QString whereItIs(const DataSourceEntry& entry) {
     return (entry.user ? u"a user data source in %1"_s : u"a system data source in %1"_s).arg(entry.file);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TerminalLogin.h"
+
 #include <QString>
 
 class QTextStream;
@@ -27,6 +29,11 @@ struct MariaDbOptions : CommonOptions {
     QString socket;
     QString database = QStringLiteral("orvella");
 };
+
+// Where the password is read: standard input with --password-stdin, else the terminal.
+inline TerminalLogin::Source passwordSource(const CommonOptions& options) {
+    return options.passwordFromStandardInput ? TerminalLogin::Source::StandardInput : TerminalLogin::Source::Terminal;
+}
 
 // Exit codes of the commands.
 enum ExitCode { Success = 0, Failure = 1, UsageError = 2 };

@@ -46,8 +46,7 @@ void writeOut(const QByteArray& bytes) {
 } // namespace
 
 int runReport(const ReportOptions& options, QTextStream& out) {
-    TerminalLogin login(options.passwordFromStandardInput ? TerminalLogin::Source::StandardInput
-                                                          : TerminalLogin::Source::Terminal);
+    TerminalLogin login(passwordSource(options));
     platform::Database database;
     openDataSource(database, kProgramDataSource);
     platform::Query machine(database, u"machine"_s);

@@ -20,10 +20,6 @@ namespace {
 // memory, whatever the size of the table.
 constexpr int kRowsAtATime = 1000;
 
-bool isSqlite(platform::Database& database) {
-    return database.engineName() == u"SQLite"_s;
-}
-
 // Every row of a statement's result, each as its values in column order (a null as "").
 QList<QStringList> selectRows(platform::Database& database, const QString& sql, const QStringList& values = {}) {
     platform::Query query(database, u"copy"_s);
@@ -56,6 +52,10 @@ QString capitalized(const QString& name) {
 }
 
 } // namespace
+
+bool isSqlite(platform::Database& database) {
+    return database.engineName() == u"SQLite"_s;
+}
 
 void requireInventory(const InventoryEnd& end, const QList<TableDefinition>& schema) {
     const QList<TableState> tables = inspectTables(end.database, schema);

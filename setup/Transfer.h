@@ -32,6 +32,9 @@ public:
     virtual void done() = 0;
 };
 
+// True when the connection is to an SQLite file.
+bool isSqlite(platform::Database& database);
+
 // Refuses, with platform::Error, an end that lacks a table or a column of the schema, naming them.
 void requireInventory(const InventoryEnd& end, const QList<TableDefinition>& schema);
 

@@ -47,10 +47,6 @@ private:
     bool m_shown = false;
 };
 
-TerminalLogin::Source passwordSource(const CommonOptions& options) {
-    return options.passwordFromStandardInput ? TerminalLogin::Source::StandardInput : TerminalLogin::Source::Terminal;
-}
-
 QString sqliteDriver(const CommonOptions& options) {
     return findDriver(u"libsqlite3odbc.so"_s, u"libsqliteodbc"_s, options.driver);
 }
@@ -61,7 +57,7 @@ QString dataSourceName(const QString& name) {
 
 // The table and column names of the inventory as the engine's script makes them.
 QList<TableDefinition> schemaFor(platform::Database& database) {
-    return readSchemaScript(schemaScriptPath(database.engineName() == u"SQLite"_s ? u"sqlite"_s : u"mariadb"_s));
+    return readSchemaScript(schemaScriptPath(isSqlite(database) ? u"sqlite"_s : u"mariadb"_s));
 }
 
 // An existing inventory file, opened as the source of a copy.
