@@ -3,9 +3,8 @@
 #include "Interaction.h"
 #include "Look.h"
 
-#include <QShowEvent>
-
 #include <QKeyEvent>
+#include <QShowEvent>
 
 using namespace Qt::StringLiterals;
 
