@@ -53,13 +53,14 @@ bool Program::start() {
         return false;
     }
     Form1->bindDataModule(*DM);
-    create(m_form2, Form2);
-    create(m_form3, Form3);
-    create(m_form4, Form4);
-    create(m_form5, Form5);
-    create(m_form6, Form6);
-    create(m_form7, Form7);
-    create(m_form8, Form8);
+    // The editors are dialogs of the main window: they open over it.
+    create(m_form2, Form2, Form1);
+    create(m_form3, Form3, Form1);
+    create(m_form4, Form4, Form1);
+    create(m_form5, Form5, Form1);
+    create(m_form6, Form6, Form1);
+    create(m_form7, Form7, Form1);
+    create(m_form8, Form8, Form1);
     return true;
 }
 

@@ -27,7 +27,7 @@ const QString kRemovedMeanwhile =
 } // namespace
 
 EditorForm::EditorForm(const QString& caption, int width, int height, int boxLeft, QWidget* parent)
-    : platform::Form(parent)
+    : platform::Form(parent, Qt::Dialog)
     , m_boxLeft(boxLeft)
     , m_rowTop(kFirstRowTop) {
     setWindowTitle(caption);

@@ -1,11 +1,11 @@
 #include "Interaction.h"
 
 #include "LoginDialog.h"
+#include "MessageBox.h"
 #include "Widgets.h"
 
 #include <QApplication>
 #include <QEventLoop>
-#include <QMessageBox>
 #include <QProcess>
 
 namespace platform {
@@ -14,15 +14,20 @@ namespace {
 
 Interaction* installed = nullptr;
 
-QString windowTitle() {
-    return QApplication::applicationName();
+// The window a box belongs to: the editor shown modally, else the program's main window (the
+// form shown that belongs to no other window). Boxes open centred over it, as its dialogs.
+QWidget* boxParent() {
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (qobject_cast<Form*>(window) && !window->parentWidget() && window->isVisible())
+            return window;
+    }
+    return QApplication::activeWindow();
 }
 
-// A box with one OK button that shows the text as it is: the texts carry stored values, and a
-// value that looks like markup is not formatted.
-void showBox(QMessageBox::Icon icon, const QString& text) {
-    QMessageBox box(icon, windowTitle(), text, QMessageBox::Ok, QApplication::activeWindow());
-    box.setTextFormat(Qt::PlainText);
+void showBox(MessageBox::Kind kind, const QString& text) {
+    MessageBox box(kind, text, boxParent());
     box.exec();
 }
 
@@ -31,11 +36,11 @@ void showBox(QMessageBox::Icon icon, const QString& text) {
 Interaction::~Interaction() = default;
 
 void Interaction::message(const QString& text) {
-    showBox(QMessageBox::NoIcon, text);
+    showBox(MessageBox::Kind::Message, text);
 }
 
 void Interaction::error(const QString& text) {
-    showBox(QMessageBox::Critical, text);
+    showBox(MessageBox::Kind::Error, text);
 }
 
 std::optional<QString> Interaction::askPassword(const QString& dataSource, const QString& userName) {
@@ -51,6 +56,7 @@ void Interaction::showModal(Form& form) {
     QEventLoop loop;
     const auto ended = QObject::connect(&form, &Form::hidden, &loop, &QEventLoop::quit);
     form.setWindowModality(Qt::ApplicationModal);
+    form.centreOverParent();
     form.show();
     form.raise();
     form.activateWindow();

@@ -3,6 +3,7 @@
 #include "Guard.h"
 #include "Interaction.h"
 
+#include <QScreen>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <algorithm>
@@ -50,8 +51,20 @@ SplitText splitLines(const QString& text) {
 
 } // namespace
 
-Form::Form(QWidget* parent)
-    : QWidget(parent, Qt::Window) {}
+Form::Form(QWidget* parent, Qt::WindowFlags kind)
+    : QWidget(parent, kind) {}
+
+void Form::centreOverParent() {
+    if (!parentWidget())
+        return;
+    const QWidget* over = parentWidget()->window();
+    const QRect room = over->screen()->availableGeometry();
+    const QSize outer = frameGeometry().size();
+    QPoint topLeft = over->frameGeometry().center() - QPoint(outer.width() / 2, outer.height() / 2);
+    topLeft.setX(std::clamp(topLeft.x(), room.left(), std::max(room.left(), room.right() + 1 - outer.width())));
+    topLeft.setY(std::clamp(topLeft.y(), room.top(), std::max(room.top(), room.bottom() + 1 - outer.height())));
+    move(topLeft);
+}
 
 void Form::setClientSize(int width, int height) {
     setFixedSize(width, height);

@@ -30,7 +30,12 @@ template <class W> W* placeAt(W* widget, int left, int top) {
 class Form : public QWidget {
     Q_OBJECT
 public:
-    explicit Form(QWidget* parent = nullptr);
+    // A form with a parent window is a dialog of it (Qt::Dialog): a transient window that the
+    // window manager keeps above it and gives no task-bar entry of its own.
+    explicit Form(QWidget* parent = nullptr, Qt::WindowFlags kind = Qt::Window);
+
+    // Puts the form centred over its parent window, within the screen.
+    void centreOverParent();
 
     // Outer size as given for the window; the client area is what the frame leaves of it.
     void setClientSize(int width, int height);

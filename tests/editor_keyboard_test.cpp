@@ -25,7 +25,8 @@ QString focusedBox(const QWidget& editor) {
 // Brings the editor to the front, as the window manager does when it opens, so that keys reach it.
 bool activate(QWidget& editor) {
     editor.activateWindow();
-    return QTest::qWaitForWindowActive(&editor);
+    // The keyboard's window itself: a dialog counts as active already while its main window is.
+    return QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == editor.windowHandle(); });
 }
 
 // A key pressed on the keyboard, delivered to the window like one coming from the screen.

@@ -4,6 +4,7 @@
 // trimmed, and no statement changes its shape: the tables and their rows are exactly those made.
 
 #include "Interaction.h"
+#include "MessageBox.h"
 #include "ProgramFixture.h"
 #include "ProgramTest.h"
 #include "Unit2.h"
@@ -20,7 +21,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
-#include <QMessageBox>
 #include <QTest>
 #include <QTextDocument>
 #include <QTimer>
@@ -329,14 +329,14 @@ void HostileTextTest::realBoxesShowTheTextAsWritten() {
     const QString text = u"название: <b>жирный</b> &lt;i&gt;"_s + kSeparator;
     for (const auto show : {&platform::showMessage, &platform::showError}) {
         QString shownText;
-        Qt::TextFormat shownFormat = Qt::AutoText;
+        QString shownLines;
         QTimer poll;
         int polls = 0;
         // The box runs its own loop: it is read and closed from a timer, or given up after seconds.
         connect(&poll, &QTimer::timeout, this, [&] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                shownText = box->text();
-                shownFormat = box->textFormat();
+            if (auto* box = qobject_cast<platform::MessageBox*>(QApplication::activeModalWidget())) {
+                shownText = box->textView()->text();
+                shownLines = box->textView()->toPlainText();
                 box->accept();
             } else if (++polls > 500 && QApplication::activeModalWidget()) {
                 QApplication::activeModalWidget()->close();
@@ -346,7 +346,8 @@ void HostileTextTest::realBoxesShowTheTextAsWritten() {
         show(text);
         poll.stop();
         QCOMPARE(shownText, text);
-        QCOMPARE(shownFormat, Qt::PlainText);
+        // The markup shows as its characters; the separator as a blank line.
+        QCOMPARE(shownLines, u"название: <b>жирный</b> &lt;i&gt;\n\n"_s);
     }
     platform::Interaction::install(&standIn);
 }
