@@ -238,7 +238,9 @@ void GroupsTest::membersAddOnceAndRemove() {
 }
 
 void GroupsTest::membershipNeedsAGroupAndAUser() {
-    accounts::seedGroup(f(), m_office.srv, u"Склад"_s);
+    const QString store = accounts::seedGroup(f(), m_office.srv, u"Склад"_s);
+    // Its one member is a user of another machine: srv's user list stays empty.
+    accounts::seedMember(f(), m_ivanov, store);
     QVERIFY(f().start());
     // pc-01: users, no groups.
     f().showTab(Form1->TabSheet4);
@@ -249,6 +251,10 @@ void GroupsTest::membershipNeedsAGroupAndAUser() {
     QCOMPARE(f().column(Form1->DBGrid10, u"group_name"_s), QStringList{u"Склад"_s});
     QCOMPARE(f().column(Form1->DBGrid12, u"user_name"_s), QStringList());
     f().press(Form1->SpeedButton20);
+    QCOMPARE(members(), (QList<QStringList>{{m_ivanov, store}}));
+    // Taking a member out needs no user selected.
+    f().clickRow(Form1->DBGrid11, 0);
+    f().press(Form1->SpeedButton21);
     QCOMPARE(members(), QList<QStringList>());
     QVERIFY(f().ui().errors().isEmpty());
 }

@@ -37,7 +37,7 @@ private slots:
     void editShowsExactOneAsGrantedAndRewritesEveryFlag_data();
     void editShowsExactOneAsGrantedAndRewritesEveryFlag();
     void deleteRevokesTheCurrentRight();
-    void deleteWithNoRightDoesNothing();
+    void deleteAndEditWithNoRightDoNothing();
     void infoByteForByte_data();
     void infoByteForByte();
     void infoWithNoRight();
@@ -200,15 +200,17 @@ void ShareRightsTest::deleteRevokesTheCurrentRight() {
     QCOMPARE(f().db().rows(u"SELECT COUNT(*) FROM db_group"_s).value(0).value(0), u"2"_s);
 }
 
-void ShareRightsTest::deleteWithNoRightDoesNothing() {
+void ShareRightsTest::deleteAndEditWithNoRightDoNothing() {
     test::seedSharesOffice(f());
     QVERIFY(f().start());
-    f().clickRow(Form1->DBGrid13, 1); // "print": no rights
+    f().clickRow(Form1->DBGrid13, 1); // "print": no rights, though groups and shares are there
     QCOMPARE(f().column(Form1->DBGrid15, u"group_name"_s), QStringList());
 
     f().press(Form1->SpeedButton31);
+    f().press(Form1->SpeedButton32);
 
     QCOMPARE(rights().size(), 1);
+    QCOMPARE(f().ui().modalForms(), QStringList());
     QVERIFY(f().ui().errors().isEmpty());
 }
 

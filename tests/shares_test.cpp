@@ -36,6 +36,7 @@ private slots:
     void addOpensNoEditorWithoutASelectedMachine_data();
     void addOpensNoEditorWithoutASelectedMachine();
     void editRewritesTheShareOnItsOwnMachine();
+    void editKeepsTheShareOnItsMachineWithNoMachineSelected();
     void cancelWritesNothingAndTheNextAddStartsEmpty();
     void deleteRemovesTheShareWithItsRights();
     void deleteWithNoShareDoesNothing();
@@ -159,6 +160,26 @@ void SharesTest::editRewritesTheShareOnItsOwnMachine() {
     QCOMPARE(f().column(Form1->DBGrid13, u"share_name"_s), (QStringList{u"Документы"_s, u"print"_s}));
     QCOMPARE(Form1->Label22->text(), u"Разрешения для (Документы)"_s);
     QCOMPARE(f().column(Form1->DBGrid15, u"group_name"_s), (QStringList{u"Админы"_s}));
+}
+
+void SharesTest::editKeepsTheShareOnItsMachineWithNoMachineSelected() {
+    const test::SharesOffice o = test::seedSharesOffice(f());
+    f().insert(u"db_working_group"_s, {u"working_group_name"_s}, {u"Склад"_s});
+    QVERIFY(f().start());
+    // A working group with no machines: no machine is selected, while the shares of pc-01 stay
+    // listed.
+    f().clickRow(Form1->DBGrid1, 1);
+    QCOMPARE(f().column(Form1->DBGrid2, u"machine_name"_s), QStringList());
+    f().clickRow(Form1->DBGrid13, 0);
+    QCOMPARE(f().column(Form1->DBGrid13, u"share_name"_s), (QStringList{u"docs"_s, u"print"_s}));
+
+    f().ui().onModal([&](platform::Form&) {
+        QCOMPARE(Form7->machine_id, o.pc1);
+        f().press(Form7->SpeedButton1);
+    });
+    f().press(Form1->SpeedButton28);
+
+    QCOMPARE(shares().at(0), (QStringList{u"docs"_s, o.pc1, u"\\\\pc-01\\docs"_s, u"  Документы\r\nотдела "_s}));
 }
 
 void SharesTest::cancelWritesNothingAndTheNextAddStartsEmpty() {
