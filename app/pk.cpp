@@ -2,6 +2,7 @@
 
 #include "Guard.h"
 #include "Interaction.h"
+#include "ListStatements.h"
 #include "Look.h"
 
 using namespace Qt::StringLiterals;
@@ -47,8 +48,7 @@ void TForm1::N3Click() {
 
 void TForm1::TabSheet2Show() {
     RichEdit1->clear();
-    TDM::lookup(DM->Query4, u"SELECT * FROM db_users WHERE id_machine=:id_machine"_s,
-                {DM->Query2->fieldByName(u"id_machine"_s)});
+    TDM::lookup(DM->Query4, dat::kUsersOfMachine, {DM->Query2->fieldByName(u"id_machine"_s)});
     const QString machineName = DM->Query2->fieldByName(u"machine_name"_s);
     for (QLabel* label : {Label8, Label11, Label14, Label19})
         label->setText(machineName);

@@ -1,6 +1,7 @@
 // Operations of the tabs "Пользователи", "Доступ" and "Группы": users, access lists, groups.
 
 #include "DBGrid.h"
+#include "EditorRecord.h"
 #include "Interaction.h"
 #include "db_group_.h"
 #include "db_users_.h"
@@ -144,35 +145,29 @@ AccessList chosenAccessList(const TForm1& form) {
     return lists[0].second;
 }
 
-// What the user editor opens with; a new account starts empty, numbered "0".
-struct UserFields {
-    QString id, name, password, machineId, description;
-};
-
 // Fills the reused user editor anew and shows it. The password goes into both boxes, so that an
 // unchanged account saves as it is; without a machine name the one typed before stays.
-void showUserEditor(const QString& mode, const UserFields& user, const std::optional<QString>& machineName) {
+void showUserEditor(const QString& mode, const EditorRecord& user, const std::optional<QString>& machineName) {
     Form5->mode = mode;
-    Form5->id_user->setText(user.id);
-    Form5->user_name->setText(user.name);
-    Form5->user_password->setText(user.password);
-    Form5->user_password2->setText(user.password);
-    Form5->machine_id = user.machineId;
+    Form5->id_user->setText(user(u"id_user"_s));
+    Form5->user_name->setText(user(u"user_name"_s));
+    Form5->user_password->setText(user(u"user_password"_s));
+    Form5->user_password2->setText(user(u"user_password"_s));
+    Form5->machine_id = user(u"id_machine"_s);
     offerMachines(Form5->machine_name);
     if (machineName)
         Form5->machine_name->setEditText(*machineName);
-    Form5->description->setText(user.description);
+    Form5->description->setText(user(u"description"_s));
     Form5->showModal();
 }
 
 // The group editor likewise; a group has no machine box, it stays on the machine given.
-void showGroupEditor(const QString& mode, const QString& id, const QString& name, const QString& machineId,
-                     const QString& description) {
+void showGroupEditor(const QString& mode, const EditorRecord& group) {
     Form6->mode = mode;
-    Form6->id_group->setText(id);
-    Form6->group_name->setText(name);
-    Form6->machine_id = machineId;
-    Form6->description->setText(description);
+    Form6->id_group->setText(group(u"id_group"_s));
+    Form6->group_name->setText(group(u"group_name"_s));
+    Form6->machine_id = group(u"id_machine"_s);
+    Form6->description->setText(group(u"description"_s));
     Form6->showModal();
 }
 
@@ -182,21 +177,19 @@ void showGroupEditor(const QString& mode, const QString& id, const QString& name
 
 void TForm1::SpeedButton14Click() {
     platform::Query* machine = DM->Query2;
-    showUserEditor(u"add"_s, {u"0"_s, {}, {}, machine->fieldByName(u"id_machine"_s), {}},
+    // A new account starts empty, numbered "0", on the selected machine.
+    showUserEditor(u"add"_s,
+                   newRecord({{u"id_user"_s, u"0"_s}, {u"id_machine"_s, machine->fieldByName(u"id_machine"_s)}}),
                    machine->fieldByName(u"machine_name"_s));
 }
 
 void TForm1::SpeedButton16Click() {
-    platform::Query* user = DM->Query4;
-    const UserFields fields{user->fieldByName(u"id_user"_s), user->fieldByName(u"user_name"_s),
-                            user->fieldByName(u"user_password"_s), user->fieldByName(u"id_machine"_s),
-                            user->fieldByName(u"description"_s)};
     // A machine that is gone leaves no name: Save then wants a listed one.
-    TDM::lookup(DM->Q, kMachineById, {fields.machineId});
+    TDM::lookup(DM->Q, kMachineById, {DM->Query4->fieldByName(u"id_machine"_s)});
     std::optional<QString> machineName;
     if (!DM->Q->isEmpty())
         machineName = DM->Q->fieldByName(u"machine_name"_s);
-    showUserEditor(u"edit"_s, fields, machineName);
+    showUserEditor(u"edit"_s, currentRowOf(DM->Query4), machineName);
 }
 
 void TForm1::SpeedButton15Click() {
@@ -239,14 +232,13 @@ void TForm1::SpeedButton22Click() {
     // A group belongs to a machine: with none selected there is nothing to add it to.
     if (!TDM::hasRows(DM->Query2))
         return;
-    showGroupEditor(u"add"_s, u"0"_s, {}, DM->Query2->fieldByName(u"id_machine"_s), {});
+    showGroupEditor(u"add"_s,
+                    newRecord({{u"id_group"_s, u"0"_s}, {u"id_machine"_s, DM->Query2->fieldByName(u"id_machine"_s)}}));
 }
 
 void TForm1::SpeedButton24Click() {
     // The group stays on its own machine, whichever is selected.
-    platform::Query* group = DM->Query9;
-    showGroupEditor(u"edit"_s, group->fieldByName(u"id_group"_s), group->fieldByName(u"group_name"_s),
-                    group->fieldByName(u"id_machine"_s), group->fieldByName(u"description"_s));
+    showGroupEditor(u"edit"_s, currentRowOf(DM->Query9));
 }
 
 void TForm1::SpeedButton23Click() {

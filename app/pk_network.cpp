@@ -1,5 +1,6 @@
 // Operations of the tab "Группа/Машина": working groups, machines, hubs and ping.
 
+#include "EditorRecord.h"
 #include "Interaction.h"
 #include "Unit2.h"
 #include "db_machine_.h"
@@ -20,10 +21,7 @@ const QString kDetachMachinesFromHub =
     u"UPDATE db_machine SET id_utp_cable=:id_utp_cable, net_hub=:net_hub_name_del WHERE net_hub=:net_hub_name"_s;
 const QString kDeleteHub = u"DELETE FROM db_net_hub WHERE id_net_hub=:id_net_hub"_s;
 
-// A value of a record as an editor is filled with it, by column name.
-using StoredValue = std::function<QString(const QString& column)>;
-
-void showWorkingGroupEditor(const QString& mode, const StoredValue& stored) {
+void showWorkingGroupEditor(const QString& mode, const EditorRecord& stored) {
     Form2->mode = mode;
     Form2->id_working_group->setText(stored(u"id_working_group"_s));
     Form2->working_group_name->setText(stored(u"working_group_name"_s));
@@ -32,7 +30,7 @@ void showWorkingGroupEditor(const QString& mode, const StoredValue& stored) {
     platform::showModal(*Form2);
 }
 
-void showHubEditor(const QString& mode, const StoredValue& stored) {
+void showHubEditor(const QString& mode, const EditorRecord& stored) {
     Form4->mode = mode;
     Form4->id_net_hub->setText(stored(u"id_net_hub"_s));
     Form4->net_hub_name->setText(stored(u"net_hub_name"_s));
@@ -58,7 +56,7 @@ void fillHubList(QComboBox* box) {
 
 // The machine editor for a machine of the selected working group: the boxes, the hub list and
 // the cabling the dialog opens with, which the port gate of Save compares against.
-void showMachineEditor(const QString& mode, const StoredValue& stored) {
+void showMachineEditor(const QString& mode, const EditorRecord& stored) {
     TForm3& editor = *Form3;
     editor.mode = mode;
     editor.working_group_id = DM->Query1->fieldByName(u"id_working_group"_s);
@@ -86,20 +84,6 @@ void showMachineEditor(const QString& mode, const StoredValue& stored) {
     platform::showModal(editor);
 }
 
-// The current row of a list.
-StoredValue currentRowOf(platform::Query* list) {
-    return [list](const QString& column) {
-        return list->fieldByName(column);
-    };
-}
-
-// A new record: the number box "0" (the insert does not use it), a hub's number of ports "0",
-// every other box empty.
-QString newRecordValue(const QString& column) {
-    static const QStringList zeroed{u"id_working_group"_s, u"id_machine"_s, u"id_net_hub"_s, u"number_ports"_s};
-    return zeroed.contains(column) ? u"0"_s : QString();
-}
-
 // Terminals that run a program given after their own option, with its arguments unchanged; the
 // first one installed is used.
 struct Terminal {
@@ -117,7 +101,8 @@ const Terminal kTerminals[] = {
 // Working groups.
 
 void TForm1::SpeedButton1Click() {
-    showWorkingGroupEditor(u"add"_s, newRecordValue);
+    // The number box shows "0" for a new record; the insert does not use it.
+    showWorkingGroupEditor(u"add"_s, newRecord({{u"id_working_group"_s, u"0"_s}}));
 }
 
 void TForm1::SpeedButton2Click() {
@@ -145,7 +130,7 @@ void TForm1::SpeedButton7Click() {
 void TForm1::SpeedButton4Click() {
     if (!DM->connected() || !TDM::hasRows(DM->Query1))
         return;
-    showMachineEditor(u"add"_s, newRecordValue);
+    showMachineEditor(u"add"_s, newRecord({{u"id_machine"_s, u"0"_s}}));
 }
 
 void TForm1::SpeedButton5Click() {
@@ -190,7 +175,7 @@ void TForm1::SpeedButton8Click() {
 // Hubs.
 
 void TForm1::SpeedButton9Click() {
-    showHubEditor(u"add"_s, newRecordValue);
+    showHubEditor(u"add"_s, newRecord({{u"id_net_hub"_s, u"0"_s}, {u"number_ports"_s, u"0"_s}}));
 }
 
 void TForm1::SpeedButton10Click() {

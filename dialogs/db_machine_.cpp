@@ -1,6 +1,7 @@
 #include "db_machine_.h"
 
 #include "Interaction.h"
+#include "ListStatements.h"
 #include "Text.h"
 #include "dat.h"
 
@@ -12,7 +13,6 @@ namespace {
 
 const QString kMachineOnPort = u"SELECT * FROM db_machine WHERE net_hub=:net_hub_name AND id_utp_cable=:id_utp_cable"_s;
 const QString kPortsOnHub = u"SELECT id_utp_cable FROM db_machine WHERE net_hub=:net_hub_name AND id_utp_cable<>''"_s;
-const QString kHubByName = u"SELECT * FROM db_net_hub WHERE net_hub_name=:net_hub_name"_s;
 const QString kInsertMachine =
     u"INSERT INTO db_machine (machine_name, ip_address, net_mask, id_working_group, inventory_number, model_name, model, owner, division, room, id_utp_cable, net_hub, description) VALUES (:p1, :p2, :p3, :p4, :p5, :p6, :p7, :p8, :p9, :p10, :p11, :p12, :p13)"_s;
 const QString kUpdateMachine =
@@ -120,7 +120,7 @@ bool TForm3::CheckPort() {
         return false;
     }
 
-    TDM::lookup(DM->Q, kHubByName, {hub});
+    TDM::lookup(DM->Q, dat::kHubByName, {hub});
     if (TDM::rowCount(DM->Q) == 0) {
         platform::showMessage(u"Хаба с таким именем НЕТ !"_s);
         return false;

@@ -1,5 +1,6 @@
 #include "db_net_hub__.h"
 
+#include "ListStatements.h"
 #include "dat.h"
 
 using namespace Qt::StringLiterals;
@@ -8,7 +9,6 @@ TForm4* Form4 = nullptr;
 
 namespace {
 
-const QString kHubByName = u"SELECT * FROM db_net_hub WHERE net_hub_name=:net_hub_name"_s;
 const QString kInsertHub =
     u"INSERT INTO db_net_hub (net_hub_name, number_ports, description) VALUES (:net_hub_name, :number_ports, :description)"_s;
 const QString kUpdateHub =
@@ -41,7 +41,7 @@ TForm4::TForm4(QWidget* parent)
 void TForm4::SpeedButton1Click() {
     if (mode == u"add"_s) {
         // A second hub of a name is refused without a word.
-        TDM::lookup(DM->Q, kHubByName, {net_hub_name->text()});
+        TDM::lookup(DM->Q, dat::kHubByName, {net_hub_name->text()});
         if (TDM::hasRows(DM->Q)) {
             close();
             return;

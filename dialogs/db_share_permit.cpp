@@ -46,10 +46,6 @@ bool TForm8::rightExists(const QString& shareId, const QString& groupId) {
     return !DM->Q->isEmpty();
 }
 
-bool TForm8::granted(const QString& flag) {
-    return flag == u"1"_s;
-}
-
 void TForm8::SpeedButton1Click() {
     // The right may have been granted since the dialog opened: refused without a word.
     if (mode == u"add"_s && rightExists(share_id, group_id))

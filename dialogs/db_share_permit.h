@@ -28,8 +28,6 @@ public:
     // Whether the group already holds a right on the share (looked up on DM->Q): a group has at
     // most one right per share.
     static bool rightExists(const QString& shareId, const QString& groupId);
-    // A stored flag grants its right only when it is exactly "1".
-    static bool granted(const QString& flag);
 };
 
 extern TForm8* Form8;

@@ -3,7 +3,8 @@
 #include <QString>
 
 // The statements of the lists that follow the selected machine, group and share, which the
-// machine report runs again on its own scratch queries.
+// machine report runs again on its own scratch queries, and the lookups that the editors, the
+// window and the report share.
 namespace dat {
 // Each statement on one line, so that it reads as it runs.
 // clang-format off
@@ -20,4 +21,7 @@ inline const QString kMembersOfGroup =
 inline const QString kRightsOnShare =
     QStringLiteral("SELECT p.id_share_permit, p.id_share, p.id_group, g.group_name, p.full_access, p.changes, p.reading FROM db_share_permit p, db_group g  WHERE p.id_share=:id_share AND g.id_group=p.id_group");
 // clang-format on
+
+inline const QString kHubByName = QStringLiteral("SELECT * FROM db_net_hub WHERE net_hub_name=:net_hub_name");
+inline const QString kUsersOfMachine = QStringLiteral("SELECT * FROM db_users WHERE id_machine=:id_machine");
 } // namespace dat

@@ -6,6 +6,7 @@
 #include "ListStatements.h"
 #include "Lookup.h"
 #include "Query.h"
+#include "Rights.h"
 #include "TReport_machine.h"
 #include "Text.h"
 
@@ -20,9 +21,7 @@ const QString kDashLine(45, u'-');
 // Stands for every password of a masked summary.
 const QString kHiddenPassword = u"********"_s;
 
-const QString kHubByName = u"SELECT * FROM db_net_hub WHERE net_hub_name=:net_hub_name"_s;
 const QString kWorkingGroupByKey = u"SELECT * FROM db_working_group WHERE id_working_group=:id_working_group"_s;
-const QString kUsersOfMachine = u"SELECT * FROM db_users WHERE id_machine=:id_machine"_s;
 const QString kGroupsOfMachine = u"SELECT * FROM db_group WHERE id_machine=:id_machine"_s;
 const QString kSharesOfMachine = u"SELECT * FROM db_shares WHERE id_machine=:id_machine"_s;
 
@@ -95,11 +94,6 @@ bool addRows(ReportText& text, platform::Query& scratch, const QString& statemen
 
 QString numbered(int n, const QString& rest) {
     return QString::number(n) + rest;
-}
-
-// Only the exact text "1" grants a right.
-bool granted(const QString& flag) {
-    return flag == u"1"_s;
 }
 
 // The current row of a query, copied into the record's elements.
@@ -249,7 +243,7 @@ void writePermit(ReportText& text, int m, const TDB_share_permit& permit) {
 // there; a lookup without rows writes nothing, not even a heading.
 
 void addHub(TReport_machine& report, ReportText& text, platform::Query& own) {
-    if (lookupRows(own, kHubByName, report.machine.net_hub) == 0)
+    if (lookupRows(own, dat::kHubByName, report.machine.net_hub) == 0)
         return;
     // When several hubs carry the name, the first one found is the machine's.
     report.net_hub = hubFrom(own);
@@ -267,7 +261,7 @@ void addUsers(TReport_machine& report, ReportText& text, platform::Query& own, b
     const auto write = [&](int n, const TDB_users& user) {
         writeUser(text, n, user, showPasswords);
     };
-    if (addRows(text, own, kUsersOfMachine, report.machine.id_machine, {u"Зарегистрированы пользователи:"_s},
+    if (addRows(text, own, dat::kUsersOfMachine, report.machine.id_machine, {u"Зарегистрированы пользователи:"_s},
                 report.users, userFrom, write))
         text.write(kUnderscoreLine);
 }
