@@ -1,6 +1,7 @@
 // Every window as a person sees it: in the fonts that stand in on this system, each caption
 // reads whole within the fixed place it was given and covers nothing beside it.
 
+#include "Look.h"
 #include "TestMain.h"
 #include "Unit2.h"
 #include "db_group_.h"
@@ -12,6 +13,7 @@
 #include "pk.h"
 
 #include <QCheckBox>
+#include <QFontInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QRadioButton>
@@ -42,6 +44,7 @@ class FormsLayoutTest : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
+    void formFontIsTheLayoutsFont();
     void captionsAreWhole_data();
     void captionsAreWhole();
     void tabCaptionsAreWhole();
@@ -64,6 +67,16 @@ void FormsLayoutTest::initTestCase() {
     m_editors.push_back(std::make_unique<TForm6>());
     m_editors.push_back(std::make_unique<TForm7>());
     m_editors.push_back(std::make_unique<TForm8>());
+}
+
+void FormsLayoutTest::formFontIsTheLayoutsFont() {
+    // The places and sizes are drawn for Liberation Sans; the fonts that stand in for it are
+    // wider, and captions then run out of their places (DejaVu Sans Condensed by one pixel).
+    const QString family = QFontInfo(look::formFont()).family();
+    QVERIFY2(
+        family == u"Liberation Sans"_s,
+        qUtf8Printable(
+            u"The form font is %1: Liberation Sans (Debian package fonts-liberation) is not installed"_s.arg(family)));
 }
 
 void FormsLayoutTest::captionsAreWhole_data() {
