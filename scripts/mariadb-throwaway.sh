@@ -6,6 +6,7 @@
 #   mariadb-throwaway.sh restart DIR               -> the same server again (after a stop or a
 #                                                     kill), same data, port and password; its pid
 #   mariadb-throwaway.sh stop DIR
+#   mariadb-throwaway.sh running DIR               -> whether the server still runs (exit status)
 #
 # PORT "auto" takes a free loopback port. Either way the port ends up in DIR/port, the socket is
 # DIR/mysqld.sock and the pid is kept in DIR/server.pid for stop.
@@ -60,7 +61,9 @@ launch() {
 start() {
     local dir=$1 port=$2 password=$3 pid try_port
     mkdir -p "$dir"
-    mariadb-install-db --no-defaults --user=root --datadir="$dir/data" \
+    # --force: a fresh root or container often has no /etc/hosts, and the host name check would
+    # refuse; the server resolves no names anyway (--skip-name-resolve).
+    mariadb-install-db --no-defaults --force --user=root --datadir="$dir/data" \
         --auth-root-authentication-method=normal --skip-test-db "${charset[@]}" >"$dir/install.log" 2>&1 || {
         echo "mariadb-throwaway: mariadb-install-db failed:" >&2
         cat "$dir/install.log" >&2
@@ -98,23 +101,40 @@ restart() {
     return 1
 }
 
+# Whether the pid is still this folder's server. A server that died or was killed leaves its
+# pid behind, and process ids come round again within minutes on a busy machine: a signal
+# sent to the bare number would end whatever program has it now.
+is_server_of() {
+    local pid=$1 dir=$2
+    tr '\0' '\n' <"/proc/$pid/cmdline" 2>/dev/null | grep -qxF -- "--datadir=$dir/data"
+}
+
 stop() {
     local dir=$1 pid
     [ -f "$dir/server.pid" ] || return 0
     pid=$(cat "$dir/server.pid")
-    kill -TERM "$pid" 2>/dev/null || true
+    ! is_server_of "$pid" "$dir" || kill -TERM "$pid" 2>/dev/null || true
     for _ in $(seq 1 100); do
-        kill -0 "$pid" 2>/dev/null || {
+        is_server_of "$pid" "$dir" || {
             rm -f "$dir/server.pid"
             return 0
         }
         sleep 0.1
     done
-    kill -KILL "$pid" 2>/dev/null || true
+    ! is_server_of "$pid" "$dir" || kill -KILL "$pid" 2>/dev/null || true
     rm -f "$dir/server.pid"
 }
 
+running() {
+    local dir=$1
+    [ -f "$dir/server.pid" ] && is_server_of "$(cat "$dir/server.pid")" "$dir"
+}
+
 case "${1:-}" in
+running)
+    shift
+    running "$@"
+    ;;
 start)
     shift
     start "$@"
@@ -128,7 +148,7 @@ stop)
     stop "$@"
     ;;
 *)
-    echo "usage: $0 start DIR PORT|auto PASSWORD | restart DIR | stop DIR" >&2
+    echo "usage: $0 start DIR PORT|auto PASSWORD | restart DIR | stop DIR | running DIR" >&2
     exit 2
     ;;
 esac
