@@ -189,6 +189,27 @@ QString Database::quoteIdentifier(const QString& name) {
     return m_quote + name + m_quote;
 }
 
+namespace {
+
+// One column of every row a statement gives, as text.
+QStringList columnValues(const odbc::Handle& statement, SQLUSMALLINT column) {
+    QStringList values;
+    while (odbc::succeeded(SQLFetch(statement.get()))) {
+        SQLCHAR value[256] = {};
+        SQLLEN length = 0;
+        if (odbc::succeeded(SQLGetData(statement.get(), column, SQL_C_CHAR, value, sizeof value, &length)) &&
+            length != SQL_NULL_DATA)
+            values.append(QString::fromUtf8(reinterpret_cast<const char*>(value)));
+    }
+    return values;
+}
+
+bool isMariaDbOrMySql(const QString& engine) {
+    return engine.contains(u"MariaDB"_s, Qt::CaseInsensitive) || engine.contains(u"MySQL"_s, Qt::CaseInsensitive);
+}
+
+} // namespace
+
 QString Database::primaryKey(const QString& table) {
     const auto known = m_primaryKeys.constFind(table);
     if (known != m_primaryKeys.constEnd())
@@ -196,16 +217,28 @@ QString Database::primaryKey(const QString& table) {
 
     odbc::Handle statement(SQL_HANDLE_STMT, handle());
     QByteArray name = table.toUtf8();
-    check(SQLPrimaryKeysA(statement.get(), nullptr, 0, nullptr, 0, reinterpret_cast<SQLCHAR*>(name.data()),
-                          SQLSMALLINT(name.size())),
-          statement, u"Cannot read the key of %1:"_s.arg(table));
+    const QString context = u"Cannot read the key of %1:"_s.arg(table);
     QStringList columns;
-    while (odbc::succeeded(SQLFetch(statement.get()))) {
-        SQLCHAR column[256] = {};
-        SQLLEN length = 0;
-        if (odbc::succeeded(SQLGetData(statement.get(), 4, SQL_C_CHAR, column, sizeof column, &length)) &&
-            length != SQL_NULL_DATA)
-            columns.append(QString::fromUtf8(reinterpret_cast<const char*>(column)));
+    if (isMariaDbOrMySql(engineName())) {
+        // Not the driver's catalog call (SQLPrimaryKeys): the MariaDB driver answers it from
+        // INFORMATION_SCHEMA.COLUMNS, and MariaDB 10.11 crashes (a segfault freeing that
+        // statement's temporary table) when a few connections look keys up that way at once,
+        // which takes a shared server down for everyone. The same answer from
+        // KEY_COLUMN_USAGE holds under that load.
+        QByteArray sql("SELECT COLUMN_NAME FROM INFORMATION_SCHEMA.KEY_COLUMN_USAGE WHERE TABLE_SCHEMA = DATABASE() "
+                       "AND TABLE_NAME = ? AND CONSTRAINT_NAME = 'PRIMARY' ORDER BY ORDINAL_POSITION");
+        SQLLEN length = SQL_NTS;
+        check(SQLPrepareA(statement.get(), reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS), statement, context);
+        check(SQLBindParameter(statement.get(), 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, SQLULEN(name.size()), 0,
+                               name.data(), SQLLEN(name.size()) + 1, &length),
+              statement, context);
+        check(SQLExecute(statement.get()), statement, context);
+        columns = columnValues(statement, 1);
+    } else {
+        check(SQLPrimaryKeysA(statement.get(), nullptr, 0, nullptr, 0, reinterpret_cast<SQLCHAR*>(name.data()),
+                              SQLSMALLINT(name.size())),
+              statement, context);
+        columns = columnValues(statement, 4); // the catalog's result names the column fourth
     }
     QString key = columns.size() == 1 ? columns.first() : QString();
     m_primaryKeys.insert(table, key); // NOLINT(readability-suspicious-call-argument): the table's key

@@ -35,7 +35,7 @@ public:
     void rollback() noexcept;
     bool inTransaction() const { return m_inTransaction; }
 
-    // The key column of a table, as the driver reports it; empty when it has none or one the
+    // The key column of a table, as the engine reports it; empty when it has none or one the
     // layer can't use (a key of several columns).
     QString primaryKey(const QString& table);
     // A table or column name quoted for a statement; throws for names that are not plain

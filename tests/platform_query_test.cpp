@@ -53,6 +53,7 @@ private slots:
     void gridsShareTheCurrentRow();
     void liveGridWritesBackByKey();
     void joinedAndKeyCellsAreReadOnly();
+    void keyColumnsOfTheTables();
     void transactionCommitsOrRollsBack();
     void connectAsksForThePassword();
     void connectFailuresAreClear_data();
@@ -449,6 +450,45 @@ void PlatformQueryTest::joinedAndKeyCellsAreReadOnly() {
     liveJoin.setSql(u"SELECT w.* FROM db_working_group w, db_working_group w2"_s);
     liveJoin.open();
     QVERIFY(!liveJoin.editable(0));
+}
+
+void PlatformQueryTest::keyColumnsOfTheTables() {
+    m_db->exec(u"CREATE TABLE t_pair (a INT NOT NULL, b INT NOT NULL, PRIMARY KEY (a, b))"_s);
+    m_db->exec(u"CREATE TABLE t_none (a INT)"_s);
+    platform::Database& db = connection();
+    // On MariaDB a key lookup that makes the server build an on-disk temporary table is the one
+    // that has crashed MariaDB 10.11 when several connections ran it at once.
+    const auto diskTemporaryTables = [&db]() -> QString {
+        if (test::testEngine() != test::Engine::MariaDB)
+            return {};
+        platform::Query status(db, u"Status"_s);
+        status.setSql(u"SELECT VARIABLE_VALUE FROM information_schema.SESSION_STATUS "
+                      "WHERE VARIABLE_NAME = 'CREATED_TMP_DISK_TABLES'"_s);
+        status.open();
+        return status.fieldByName(u"VARIABLE_VALUE"_s);
+    };
+    const QString before = diskTemporaryTables();
+
+    const std::pair<QString, QString> keys[] = {
+        {u"db_working_group"_s, u"id_working_group"_s},
+        {u"db_machine"_s, u"id_machine"_s},
+        {u"db_net_hub"_s, u"id_net_hub"_s},
+        {u"db_users"_s, u"id_user"_s},
+        {u"db_local_users_allow"_s, u"id_users"_s},
+        {u"db_local_users_deny"_s, u"id_users"_s},
+        {u"db_net_users_allow"_s, u"id_users"_s},
+        {u"db_net_users_deny"_s, u"id_users"_s},
+        {u"db_group"_s, u"id_group"_s},
+        {u"db_group_and_users"_s, u"id_group_and_users"_s},
+        {u"db_shares"_s, u"id_share"_s},
+        {u"db_share_permit"_s, u"id_share_permit"_s},
+        {u"t_pair"_s, QString()}, // a key of two columns is none the layer can use
+        {u"t_none"_s, QString()},
+        {u"no_such_table"_s, QString()},
+    };
+    for (const auto& [table, key] : keys)
+        QVERIFY2(db.primaryKey(table) == key, qPrintable(table));
+    QCOMPARE(diskTemporaryTables(), before);
 }
 
 void PlatformQueryTest::transactionCommitsOrRollsBack() {
