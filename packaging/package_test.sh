@@ -7,8 +7,9 @@
 #   package_test.sh install PACKAGE_DIR           a clean Debian 12 root: install, init, check,
 #                                                 start from the menu entry, remove
 #
-# install needs root, mmdebstrap, unshare, Xvfb, xdotool and Debian's package mirror; without
-# one of them it is skipped (exit 77) and says which. It contacts nothing but the mirror.
+# install needs root, mmdebstrap, unshare, Xvfb, xdotool and a Debian 12 source in this
+# machine's apt configuration; without one of them it is skipped (exit 77) and says which. It
+# contacts nothing but the package mirror that apt already uses here.
 set -euo pipefail
 
 skip() {
@@ -53,7 +54,7 @@ contents() {
     done
 
     field=$(dpkg-deb --field "$deb" Depends)
-    for needed in libqt6widgets6 qt6-qpa-plugins libodbc2 libsqliteodbc; do
+    for needed in libqt6widgets6 qt6-qpa-plugins libodbc2 libsqliteodbc fonts-liberation; do
         grep -qE "(^|, )$needed( |,|$)" <<<"$field" || fail "Depends lacks $needed: $field"
     done
     field=$(dpkg-deb --field "$deb" Recommends)
@@ -78,11 +79,7 @@ contents() {
 # --- install -------------------------------------------------------------------------------
 
 readonly suite=bookworm
-readonly sources=(
-    "deb http://deb.debian.org/debian $suite main"
-    "deb http://deb.debian.org/debian $suite-updates main"
-    "deb http://deb.debian.org/debian-security $suite-security main"
-)
+readonly scripts=$(cd "$(dirname "${BASH_SOURCE[0]}")/../scripts" && pwd)
 
 # Runs a command in the root as the account alice, in namespaces of its own: its own /proc, and
 # every process it starts ends with it.
@@ -123,7 +120,7 @@ bootstrap() {
         --customize-hook="chroot \"\$1\" env DEBIAN_FRONTEND=noninteractive apt-get install --yes \
             -o APT::Install-Recommends=true /tmp/$(basename "$deb")" \
         --customize-hook='rm -f "$1"/tmp/*.deb' \
-        "$suite" "$root" "${sources[@]}" >"$log" 2>&1; then
+        "$suite" "$root" "$work/sources.list" >"$log" 2>&1; then
         return 0
     fi
     tail -n 30 "$log"
@@ -131,7 +128,7 @@ bootstrap() {
         fail "the package cannot be installed on Debian 12"
     fi
     if grep -qE "Failed to fetch|Could not resolve|Temporary failure|Could not connect|Unable to connect|Connection failed|Connection timed out" "$log"; then
-        skip "Debian's package mirror failed while the root was made"
+        skip "the package mirror of this machine's apt failed while the root was made"
     fi
     fail "mmdebstrap failed"
 }
@@ -144,14 +141,14 @@ install_test() {
         command -v "${tool%%:*}" >/dev/null || skip "${tool%%:*} is missing (Debian package ${tool#*:})"
     done
     unshare --mount --pid --fork --mount-proc true 2>/dev/null || skip "this machine cannot make namespaces"
-    timeout 20 bash -c 'exec 3<>/dev/tcp/deb.debian.org/80' 2>/dev/null ||
-        skip "Debian's package mirror deb.debian.org cannot be reached"
 
     work=$(mktemp -d "${TMPDIR:-/tmp}/orvella-install.XXXXXX")
     root=$work/root
     xvfb_pid=""
     program_pid=""
     trap 'end_install_test' EXIT
+    bash "$scripts/debian-sources.sh" >"$work/sources.list" ||
+        skip "this machine's apt configuration has no Debian 12 package source"
     bootstrap "$deb"
 
     as_root useradd --create-home --shell /bin/sh alice
