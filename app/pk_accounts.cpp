@@ -2,12 +2,15 @@
 
 #include "DBGrid.h"
 #include "EditorRecord.h"
+#include "Error.h"
+#include "Guard.h"
 #include "Interaction.h"
 #include "db_group_.h"
 #include "db_users_.h"
 #include "pk.h"
 
 #include <QAbstractItemView>
+#include <QAbstractListModel>
 #include <initializer_list>
 #include <optional>
 
@@ -78,49 +81,88 @@ bool userSelected() {
     return DM->connected() && TDM::hasRows(DM->Query2) && TDM::hasRows(DM->Query4);
 }
 
-// The user editor's machine box lists the rows of a query of its own, read a batch at a time
-// as the list is scrolled: a box that offers every machine of a large inventory then opens as
-// fast, and holds as little, as one of a few machines. The query ends when the editor closes,
-// so that its result does not hold the inventory while nothing shows it.
-class MachineChoiceModel : public platform::QueryTableModel {
+// The user editor's machine box lists the rows of a query of its own, a batch more each time its
+// list is scrolled to the end: a box that offers every machine of a large inventory then opens
+// as fast, and holds as little, as one of a few machines (a list view lays out every row it is
+// told of). The query ends when the editor closes.
+class MachineChoiceModel : public QAbstractListModel {
 public:
-    explicit MachineChoiceModel(QComboBox* choice)
-        : QueryTableModel(choice)
-        , m_choice(choice) {}
+    static constexpr int kBatch = 32;
 
+    MachineChoiceModel(QComboBox* choice, platform::Query* query)
+        : QAbstractListModel(choice)
+        , m_choice(choice)
+        , m_query(query) {
+        connect(query, &platform::Query::aboutToReset, this, [this] { beginResetModel(); });
+        connect(query, &platform::Query::reset, this, [this] {
+            m_offered = 0;
+            endResetModel();
+        });
+    }
+
+    platform::Query* query() const { return m_query; }
+
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : m_offered; }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+            return {};
+        try {
+            return m_query->value(index.row(), m_query->columnIndex(u"machine_name"_s));
+        } catch (const platform::Error&) {
+            return QString(); // asked while painting; the next operation reports the failure
+        }
+    }
     // Only while the list shows: a view that is not shown finds its last row always in sight
     // and would read the whole table.
     bool canFetchMore(const QModelIndex& parent) const override {
-        return m_choice->view()->isVisible() && QueryTableModel::canFetchMore(parent);
+        return !parent.isValid() && m_choice->view()->isVisible() && m_offered < available();
+    }
+    void fetchMore(const QModelIndex& parent) override {
+        if (!parent.isValid())
+            offerBatch();
+    }
+    void offerBatch() {
+        const int more = std::min(kBatch, available() - m_offered);
+        if (more <= 0)
+            return;
+        beginInsertRows({}, m_offered, m_offered + more - 1);
+        m_offered += more;
+        endInsertRows();
     }
 
 private:
+    int available() const {
+        int rows = 0;
+        platform::guarded([&] { rows = m_query->rowCountForView(); });
+        return rows;
+    }
+
     QComboBox* m_choice;
+    platform::Query* m_query;
+    int m_offered = 0;
 };
 
-platform::Query* machineChoiceQuery(QComboBox* choice) {
+MachineChoiceModel* machineChoice(QComboBox* choice) {
     if (auto* model = dynamic_cast<MachineChoiceModel*>(choice->model()))
-        return model->query();
+        return model;
     auto* query = new platform::Query(*DM->Database1, u"machine_choice"_s, choice);
-    auto* model = new MachineChoiceModel(choice);
-    model->setColumns({{u"machine_name"_s, {}}});
-    model->setQuery(query);
+    auto* model = new MachineChoiceModel(choice, query);
     choice->setModel(model);
     if (auto* editor = qobject_cast<platform::Form*>(choice->window()))
         QObject::connect(editor, &platform::Form::hidden, query, &platform::Query::close);
-    return query;
+    return model;
 }
 
 // The user editor offers the machines of every working group, in the order the database gives
 // them. A refilled list starts with no name typed; with no machine at all the text typed
 // before stays.
 void offerMachines(QComboBox* choice) {
-    platform::Query* machines = machineChoiceQuery(choice);
-    TDM::lookup(machines, kAllMachines, {});
-    if (machines->isEmpty())
+    MachineChoiceModel* model = machineChoice(choice);
+    TDM::lookup(model->query(), kAllMachines, {});
+    if (model->query()->isEmpty())
         return;
     // The first batch, as a list shows it on opening; the rest as it is scrolled to.
-    machines->fetchMore(platform::Query::kFetchBatch);
+    model->offerBatch();
     choice->setCurrentIndex(-1);
 }
 

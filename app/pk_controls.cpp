@@ -493,29 +493,13 @@ void TForm1::makeGrids(int index) {
 
 void TForm1::bindDataModule(TDM& dm) {
     m_dm = &dm;
-    QHash<platform::DataSource*, QList<const PageGrid*>> gridsOfSource;
     for (const Page& page : pages()) {
         for (const Control& control : page.controls) {
             if (const auto* grid = std::get_if<Grid>(&control)) {
                 const PageGrid& member = this->*grid->member;
                 if (member.m_grid)
                     member.m_grid->setDataSource(dm.*grid->source);
-                gridsOfSource[dm.*grid->source].append(&member);
             }
         }
-    }
-    // A list that no grid shows yet is read as far as a grid reads it at first, one batch: a
-    // short list then reaches its end, and its statement does not hold the SQLite file
-    // against other programs while its tab has never been shown.
-    for (auto it = gridsOfSource.cbegin(); it != gridsOfSource.cend(); ++it) {
-        platform::Query* query = it.key()->query();
-        const auto readAhead = [query, grids = it.value()] {
-            const bool shown =
-                std::any_of(grids.begin(), grids.end(), [](const PageGrid* grid) { return grid->m_grid != nullptr; });
-            if (!shown && query->active() && !query->allFetched())
-                query->fetchMore(platform::Query::kFetchBatch);
-        };
-        connect(query, &platform::Query::reset, this, [readAhead] { platform::guarded(readAhead); });
-        readAhead();
     }
 }

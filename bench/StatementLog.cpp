@@ -1,7 +1,5 @@
 #include "StatementLog.h"
 
-#include "Placeholders.h"
-
 namespace bench {
 
 StatementLog::StatementLog() {
@@ -14,10 +12,11 @@ StatementLog::~StatementLog() {
 
 void StatementLog::executed(const platform::Query& query) {
     LoggedStatement statement;
-    statement.text = platform::parsePlaceholders(query.sql()).text;
+    // The text as it went to the driver, with the window of rows it asked for.
+    statement.text = query.executedText();
     for (int i = 0; i < query.paramCount(); ++i)
         statement.params.append(query.param(i));
-    statement.window = int(query.fetchWindow());
+    statement.window = 0;
     // Nothing read yet (a write stays so: running it is all there is to it).
     statement.readToEnd = false;
     m_latest.insert(&query, m_statements.size());

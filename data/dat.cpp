@@ -170,7 +170,9 @@ void TDM::refreshOn(platform::Query* list, const QString& keyColumn, const QStri
     if (!list->active() || list->fieldByName(keyColumn) == key)
         return;
     const int column = list->columnIndex(keyColumn);
-    for (int row = 0; column >= 0 && row < list->fetchedCount(); ++row) {
+    // Among the rows read with it, as far as a list reads at a time.
+    const int end = list->firstRowHeld() + list->rowsHeld();
+    for (int row = list->firstRowHeld(); column >= 0 && row < end; ++row) {
         if (list->value(row, column) == key) {
             list->moveTo(row);
             return;

@@ -1,6 +1,7 @@
 #include "DBGrid.h"
 
 #include "DataSource.h"
+#include "Error.h"
 #include "Guard.h"
 #include "Query.h"
 
@@ -23,7 +24,6 @@ void QueryTableModel::setQuery(Query* query) {
         m_connections = {
             connect(m_query, &Query::aboutToReset, this, &QueryTableModel::dropRows),
             connect(m_query, &Query::reset, this, &QueryTableModel::takeRows),
-            connect(m_query, &Query::appended, this, &QueryTableModel::followRowCount),
             connect(m_query, &Query::cellChanged, this,
                     [this](int row, int column) {
                         for (int shown = 0; shown < m_queryColumns.size(); ++shown) {
@@ -40,7 +40,10 @@ void QueryTableModel::setQuery(Query* query) {
 }
 
 int QueryTableModel::queryRows() const {
-    return m_query && m_query->active() ? m_query->fetchedCount() : 0;
+    int rows = 0;
+    if (m_query && m_query->active())
+        guarded([&]() { rows = m_query->rowCountForView(); });
+    return rows;
 }
 
 void QueryTableModel::dropRows() {
@@ -71,8 +74,7 @@ void QueryTableModel::takeRows() {
 
 void QueryTableModel::followRowCount() {
     // The views are told of the rows they do not know yet, by the count they know, never by the
-    // rows a signal names: a view that reads more rows while the query reports its new result
-    // makes the query append before the other views have heard of the result.
+    // rows a signal names, so that they follow the query however its signals nest.
     const int rows = queryRows();
     if (rows > m_rowCount) {
         beginInsertRows({}, m_rowCount, rows - 1);
@@ -122,7 +124,13 @@ QVariant QueryTableModel::data(const QModelIndex& index, int role) const {
     if (!m_query || !index.isValid() || index.row() >= m_rowCount || (role != Qt::DisplayRole && role != Qt::EditRole))
         return {};
     const int column = queryColumn(index.column());
-    return column < 0 ? QString() : m_query->value(index.row(), column);
+    if (column < 0)
+        return QString();
+    try {
+        return m_query->value(index.row(), column);
+    } catch (const Error&) {
+        return QString(); // asked while painting; the next operation reports the failure
+    }
 }
 
 QVariant QueryTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -153,16 +161,6 @@ bool QueryTableModel::setData(const QModelIndex& index, const QVariant& value, i
         written = true;
     });
     return written;
-}
-
-bool QueryTableModel::canFetchMore(const QModelIndex& parent) const {
-    return !parent.isValid() && m_query && !m_query->allFetched();
-}
-
-void QueryTableModel::fetchMore(const QModelIndex& parent) {
-    if (parent.isValid() || !m_query)
-        return;
-    guarded([this]() { m_query->fetchMore(Query::kFetchBatch); });
 }
 
 DBGrid::DBGrid(QWidget* parent)

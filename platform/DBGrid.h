@@ -18,8 +18,8 @@ struct GridColumn {
     QString title; // empty: the field name is the title
 };
 
-// The rows of a data source's query as a table model: rows are read from the query as the
-// view scrolls to them, columns follow the grid's column list (or every column of the result).
+// The rows of a data source's query as a table model: every row of the result, its values read
+// from the query as the view scrolls to them; columns follow the grid's column list (or every column of the result).
 class QueryTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -35,8 +35,6 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
-    bool canFetchMore(const QModelIndex& parent) const override;
-    void fetchMore(const QModelIndex& parent) override;
 
     // The query column shown in a model column, -1 when the result has no such column.
     int queryColumn(int column) const;

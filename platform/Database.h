@@ -24,6 +24,8 @@ public:
     // Closes every query of this connection, then disconnects.
     void close();
     bool connected() const { return m_connected; }
+    // The connection was lost: the next statement connects again.
+    bool lost() const { return m_lost; }
 
     const QString& dataSourceName() const { return m_dataSource; }
     // The engine's own name as the driver reports it ("SQLite", "MariaDB", …).

@@ -20,15 +20,29 @@ namespace {
 // long, and a buffer of that size for every cell would cost far more than the data.
 constexpr SQLLEN kPieceSize = 4096;
 
-// The window of a result's first execution: the first row and a grid's first batch fit, so that
-// a list that is opened and shown runs once. Each further run widens it this many times.
-constexpr SQLULEN kFirstWindow = 48;
-static_assert(kFirstWindow > SQLULEN(Query::kFetchBatch));
-constexpr SQLULEN kWindowGrowth = 8;
+// The rows a result reads when it opens: more than the tallest grid shows, so that a list that
+// is opened and shown runs once.
+constexpr int kFirstWindow = 32;
+// A read past the window asks for this many times the rows of the one before, up to the longest.
+constexpr int kWindowGrowth = 8;
+constexpr int kLongestWindow = RowWindow::kMostRows / 2;
+// A row this near the rows held is read with those next to them; one farther off with the rows
+// around it, kJumpWindow of them.
+constexpr int kReach = 128;
+constexpr int kJumpWindow = 128;
 
 // Prepared statements a query keeps besides its current one: more than the statements a query
 // goes through in one operation (the machine report runs nine on one query).
 constexpr size_t kKeptStatements = 16;
+
+// Whether a statement may be run for a window of its rows by appending a LIMIT and an OFFSET:
+// a SELECT without a limit of its own and without anything (a comment, a second statement)
+// that the appended text would fall into.
+bool windowable(const QString& text) {
+    static const QRegularExpression select(u"^\\s*select\\b"_s, QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression unsafe(u"\\blimit\\b|;|--|/\\*|#"_s, QRegularExpression::CaseInsensitiveOption);
+    return select.match(text).hasMatch() && !unsafe.match(text).hasMatch();
+}
 
 QueryObserver* g_observer = nullptr;
 
@@ -104,6 +118,7 @@ void Query::setSql(const QString& statement) {
         parsed = m_parsedTexts.insert(statement, parsePlaceholders(statement));
     }
     m_driverText = parsed->text;
+    m_windowed = windowable(m_driverText);
     m_paramNames = parsed->names;
     m_paramValues = QStringList();
     for (qsizetype i = 0; i < m_paramNames.size(); ++i)
@@ -136,7 +151,7 @@ void Query::fail(const QString& what) const {
     throw Error(objectName().isEmpty() ? what : objectName() + u": "_s + what);
 }
 
-void Query::prepare(SQLULEN window) {
+void Query::prepare(const QString& text, bool kept) {
     if (!m_database || !m_database->connected())
         throw Error(u"Нет подключения к базе данных."_s);
     m_database->ensureLive();
@@ -145,73 +160,42 @@ void Query::prepare(SQLULEN window) {
     if (m_statement) {
         SQLFreeStmt(m_statement.get(), SQL_CLOSE);
         SQLFreeStmt(m_statement.get(), SQL_RESET_PARAMS);
-        if (m_preparedText == m_driverText && m_preparedWindow == window && !m_preparedText.isEmpty())
+        if (m_preparedText == text && !m_preparedText.isEmpty()) {
+            m_preparedKept = m_preparedKept || kept;
             return;
+        }
     }
     keepCurrentStatement();
-    const auto kept = std::find_if(m_kept.begin(), m_kept.end(), [&](const PreparedStatement& statement) {
-        return statement.text == m_driverText && statement.window == window;
-    });
-    if (kept != m_kept.end()) {
-        m_statement = std::move(kept->handle);
-        m_preparedText = kept->text;
-        m_preparedWindow = kept->window;
-        m_windowApplied = kept->windowApplied;
-        m_kept.erase(kept);
+    m_preparedKept = kept;
+    const auto found = std::find_if(m_kept.begin(), m_kept.end(),
+                                    [&](const PreparedStatement& statement) { return statement.text == text; });
+    if (found != m_kept.end()) {
+        m_statement = std::move(found->handle);
+        m_preparedText = found->text;
+        m_kept.erase(found);
         return;
     }
     m_statement = odbc::Handle(SQL_HANDLE_STMT, m_database->handle());
-    m_preparedWindow = window;
-    // The window is part of what the driver prepares (MariaDB's adds it to the statement as a
-    // LIMIT), so it is set first. A driver without such a limit reads all rows.
-    m_windowApplied = window > 0 && SQLSetStmtAttr(m_statement.get(), SQL_ATTR_MAX_ROWS,
-                                                   reinterpret_cast<SQLPOINTER>(window), 0) == SQL_SUCCESS;
-    QByteArray text = m_driverText.toUtf8();
-    m_database->check(SQLPrepareA(m_statement.get(), reinterpret_cast<SQLCHAR*>(text.data()), SQLINTEGER(text.size())),
-                      m_statement, QString());
-    m_preparedText = m_driverText;
+    QByteArray bytes = text.toUtf8();
+    m_database->check(
+        SQLPrepareA(m_statement.get(), reinterpret_cast<SQLCHAR*>(bytes.data()), SQLINTEGER(bytes.size())), m_statement,
+        QString());
+    m_preparedText = text;
 }
 
 void Query::keepCurrentStatement() {
-    if (m_statement && !m_preparedText.isEmpty() && !m_statementCut) {
+    if (m_statement && !m_preparedText.isEmpty() && m_preparedKept) {
         if (m_kept.size() >= kKeptStatements)
             m_kept.erase(m_kept.begin());
-        m_kept.push_back({std::move(m_statement), m_preparedText, m_preparedWindow, m_windowApplied});
+        m_kept.push_back({std::move(m_statement), m_preparedText});
     }
     m_statement.reset();
     m_preparedText.clear();
-    m_statementCut = false;
-}
-
-bool Query::driverContinuesCutResults() {
-    // The SQLite driver leaves a statement that its row limit cut short where it stopped, in
-    // the middle of its read (the file stays locked for others); run again, it goes on from
-    // there with the rows of the earlier parameters. Such a statement is let go, not kept.
-    if (!m_driverContinuesCut)
-        m_driverContinuesCut = m_database->engineName() == u"SQLite"_s;
-    return *m_driverContinuesCut;
-}
-
-void Query::noteWhereTheResultStopped() {
-    if (!m_statement || !m_windowApplied || m_resultEnded || !driverContinuesCutResults())
-        return;
-    // Passes over the rest of the window, which the driver holds already: a result that ends
-    // within it has been finished by the driver; one that fills its window has been cut.
-    while (SQLULEN(m_executionRows) < m_preparedWindow) {
-        const SQLRETURN rc = SQLFetch(m_statement.get());
-        if (rc == SQL_NO_DATA)
-            return;
-        if (!odbc::succeeded(rc))
-            break;
-        ++m_executionRows;
-    }
-    m_statementCut = true;
 }
 
 void Query::forgetStatements() {
     m_statement.reset();
     m_preparedText.clear();
-    m_statementCut = false;
     m_kept.clear();
 }
 
@@ -224,20 +208,10 @@ void Query::bindParameters() {
         bindText(*m_database, m_statement, int(i), m_bound[i]);
 }
 
-void Query::execute(bool expectResult) {
-    run(expectResult, expectResult ? kFirstWindow : 0, false);
-}
-
-void Query::run(bool expectResult, SQLULEN window, bool again) {
-    prepare(window);
-    if (again) {
-        for (size_t i = 0; i < m_bound.size(); ++i)
-            bindText(*m_database, m_statement, int(i), m_bound[i]);
-    } else {
-        bindParameters();
-    }
-    m_executionRows = 0;
-    m_resultEnded = false;
+void Query::run(const QString& text, bool expectResult, bool kept) {
+    prepare(text, kept);
+    bindParameters();
+    m_executedText = text;
     const SQLRETURN rc = SQLExecute(m_statement.get());
     if (g_observer && (rc == SQL_NO_DATA || odbc::succeeded(rc)))
         g_observer->executed(*this);
@@ -251,23 +225,6 @@ void Query::run(bool expectResult, SQLULEN window, bool again) {
         SQLFreeStmt(m_statement.get(), SQL_CLOSE);
         throw Error(detail.isEmpty() ? u"The database reported a warning on this change."_s : detail);
     }
-}
-
-bool Query::readBeyondWindow() {
-    const qsizetype passed = m_executionRows;
-    m_statementCut = driverContinuesCutResults();
-    const SQLULEN window = m_readingAll ? 0 : m_preparedWindow * kWindowGrowth;
-    run(true, window, true);
-    for (qsizetype row = 0; row < passed; ++row) {
-        const SQLRETURN rc = SQLFetch(m_statement.get());
-        if (rc == SQL_NO_DATA)
-            return false;
-        m_database->check(rc, m_statement, QString());
-        ++m_executionRows;
-        if (g_observer)
-            g_observer->fetched(*this, true);
-    }
-    return true;
 }
 
 void Query::readColumns() {
@@ -294,28 +251,13 @@ void Query::readColumns() {
 }
 
 std::optional<QStringList> Query::fetchRow() {
-    if (m_atEnd)
-        return std::nullopt;
-    SQLRETURN rc = SQL_NO_DATA;
-    try {
-        rc = SQLFetch(m_statement.get());
-        // The end of a full window is the end of what was asked for, not of the result.
-        if (rc == SQL_NO_DATA && m_windowApplied && SQLULEN(m_executionRows) >= m_preparedWindow && readBeyondWindow())
-            rc = SQLFetch(m_statement.get());
-        if (rc != SQL_NO_DATA)
-            m_database->check(rc, m_statement, QString());
-    } catch (const Error&) {
-        m_atEnd = true;
-        throw;
-    }
+    const SQLRETURN rc = SQLFetch(m_statement.get());
     if (rc == SQL_NO_DATA) {
-        m_atEnd = true;
-        m_resultEnded = true;
         if (g_observer)
             g_observer->fetched(*this, false);
         return std::nullopt;
     }
-    ++m_executionRows;
+    m_database->check(rc, m_statement, QString());
     QStringList row;
     row.reserve(m_columns.size());
     char piece[kPieceSize];
@@ -327,10 +269,7 @@ std::optional<QStringList> Query::fetchRow() {
             const SQLRETURN got = SQLGetData(m_statement.get(), column, SQL_C_CHAR, piece, kPieceSize, &indicator);
             if (got == SQL_NO_DATA)
                 break;
-            if (!odbc::succeeded(got)) {
-                m_atEnd = true;
-                m_database->check(got, m_statement, QString());
-            }
+            m_database->check(got, m_statement, QString());
             if (indicator == SQL_NULL_DATA)
                 break;
             // A piece that did not hold the rest fills the buffer but for its terminating NUL.
@@ -346,72 +285,151 @@ std::optional<QStringList> Query::fetchRow() {
     return row;
 }
 
-void Query::appendRows(int count) {
-    std::vector<QStringList> batch;
-    while (int(batch.size()) < count) {
-        std::optional<QStringList> row = fetchRow();
-        if (!row)
-            break;
-        batch.push_back(std::move(*row));
+Query::ReadRows Query::readRows(int offset, int limit, bool withColumns) {
+    const QString text =
+        m_windowed ? u"%1 LIMIT %2 OFFSET %3"_s.arg(m_driverText, QString::number(limit), QString::number(offset))
+                   : m_driverText;
+    // The first window of a statement is run again and again; one far down a list seldom is.
+    run(text, true, offset == 0);
+    ReadRows read;
+    try {
+        if (withColumns)
+            readColumns();
+        while (!m_windowed || int(read.rows.size()) < limit) {
+            std::optional<QStringList> row = fetchRow();
+            if (!row) {
+                read.ended = true;
+                break;
+            }
+            read.rows.push_back(std::move(*row));
+        }
+        // Past the last row of its window, so that the driver finishes the statement and leaves
+        // the database free for other connections.
+        if (!read.ended)
+            SQLFetch(m_statement.get());
+    } catch (const Error&) {
+        SQLFreeStmt(m_statement.get(), SQL_CLOSE);
+        throw;
     }
-    if (batch.empty())
+    SQLFreeStmt(m_statement.get(), SQL_CLOSE);
+    return read;
+}
+
+bool Query::readRow(int row) {
+    if (row < 0)
+        return false;
+    if (m_window.holds(row))
+        return true;
+    if ((m_count && row >= *m_count) || !m_readable || !m_windowed)
+        return false;
+    int offset = 0;
+    int limit = 0;
+    if (row >= m_window.end() && row < m_window.end() + kReach) {
+        // On down the list, reading more at a time as a walk or a scroll goes on.
+        offset = m_window.end();
+        limit = std::max(m_nextWindow, row - offset + 1);
+        m_nextWindow = std::min(m_nextWindow * kWindowGrowth, kLongestWindow);
+    } else if (row < m_window.first() && row >= m_window.first() - kReach) {
+        offset = std::max(0, m_window.first() - kJumpWindow);
+        limit = m_window.first() - offset;
+    } else {
+        // Elsewhere in the list: the rows around it, within the rows there are.
+        if (!m_count)
+            countRows();
+        if (row >= *m_count)
+            return false;
+        offset = std::clamp(row - kJumpWindow / 2, 0, std::max(0, *m_count - kJumpWindow));
+        limit = kJumpWindow;
+    }
+    ReadRows read = readRows(offset, limit, false);
+    if (read.ended)
+        m_count = offset + int(read.rows.size());
+    m_window.put(offset, std::move(read.rows), row, m_windowed);
+    return m_window.holds(row);
+}
+
+void Query::countRows() {
+    if (m_count)
         return;
-    const int firstNew = fetchedCount();
-    emit aboutToAppend(firstNew, firstNew + int(batch.size()) - 1);
-    for (QStringList& row : batch)
-        m_rows.push_back(std::move(row));
-    emit appended();
+    if (m_windowed) {
+        try {
+            run(u"SELECT COUNT(*) FROM (%1) counted_rows"_s.arg(m_driverText), true, true);
+            QString count;
+            if (SQLFetch(m_statement.get()) == SQL_SUCCESS) {
+                char digits[32] = {};
+                SQLLEN indicator = 0;
+                if (odbc::succeeded(SQLGetData(m_statement.get(), 1, SQL_C_CHAR, digits, sizeof digits, &indicator)))
+                    count = QString::fromLatin1(digits);
+            }
+            SQLFreeStmt(m_statement.get(), SQL_CLOSE);
+            bool isNumber = false;
+            const int rows = count.toInt(&isNumber);
+            if (isNumber) {
+                m_count = rows;
+                return;
+            }
+        } catch (const Error&) {
+            // A statement the engine cannot count as a derived table (columns of one name from two
+            // tables): it is counted by reading it through, a window at a time, below.
+            if (m_database && m_database->lost())
+                throw;
+        }
+    }
+    while (!m_count && m_readable && readRow(m_window.end()))
+        ;
+    if (!m_count)
+        m_count = m_window.end();
 }
 
-void Query::fetchUntil(int row) {
-    while (m_active && !m_atEnd && fetchedCount() <= row)
-        appendRows(std::max(kFetchBatch, row + 1 - fetchedCount()));
-}
-
-void Query::fetchMore(int count) {
-    if (m_active && !m_atEnd)
-        appendRows(std::max(count, 1));
+void Query::startResult(int keep) {
+    m_count.reset();
+    m_window.clear();
+    m_nextWindow = kFirstWindow;
+    int current = -1;
+    try {
+        ReadRows read = readRows(0, kFirstWindow, true);
+        // On the connection the statement ran on, which may have been made anew for it.
+        m_readable = true;
+        if (read.ended)
+            m_count = int(read.rows.size());
+        m_window.put(0, std::move(read.rows), 0, m_windowed);
+        if (!m_window.empty()) {
+            current = std::max(keep, 0);
+            if (!readRow(current)) {
+                countRows();
+                current = *m_count - 1;
+                readRow(current);
+            }
+        }
+    } catch (const Error&) {
+        endResult();
+        throw;
+    }
+    emit aboutToReset();
+    m_active = true;
+    setCurrent(current);
+    m_eof = current < 0;
+    emit reset();
+    notifyDataChange(QString());
 }
 
 void Query::open() {
     if (m_active)
         return;
-    execute(true);
-    readColumns();
-    emit aboutToReset();
-    m_rows.clear();
-    m_active = true;
-    m_atEnd = false;
-    m_current = -1;
-    m_eof = true;
-    std::optional<QStringList> firstRow;
-    try {
-        firstRow = fetchRow();
-    } catch (const Error&) {
-        endResult();
-        emit reset();
-        throw;
-    }
-    if (firstRow) {
-        m_rows.push_back(std::move(*firstRow));
-        m_current = 0;
-        m_eof = false;
-    }
-    emit reset();
-    notifyDataChange(QString());
+    startResult(0);
+}
+
+void Query::setCurrent(int row) {
+    m_current = row;
+    m_currentValues = row >= 0 && m_window.holds(row) ? m_window.row(row) : QStringList();
 }
 
 void Query::endResult() {
-    noteWhereTheResultStopped();
-    if (m_statementCut)
-        keepCurrentStatement(); // lets it go
-    else if (m_statement)
-        SQLFreeStmt(m_statement.get(), SQL_CLOSE);
-    m_rows.clear();
-    m_rows.shrink_to_fit();
+    m_window.clear();
+    m_count.reset();
     m_active = false;
-    m_atEnd = true;
     m_current = -1;
+    m_currentValues.clear();
     m_eof = true;
 }
 
@@ -430,7 +448,9 @@ void Query::connectionClosing() {
 
 void Query::connectionReplaced() {
     forgetStatements();
-    m_atEnd = true;
+    m_readable = false;
+    if (m_active && !m_count)
+        m_count = m_window.end();
 }
 
 void Query::databaseDestroyed() {
@@ -441,7 +461,7 @@ void Query::databaseDestroyed() {
 void Query::execSql() {
     close();
     m_rowsAffected = -1;
-    execute(false);
+    run(m_driverText, false, true);
     SQLLEN changed = 0;
     if (odbc::succeeded(SQLRowCount(m_statement.get(), &changed)))
         m_rowsAffected = changed;
@@ -455,30 +475,7 @@ void Query::refresh() {
     }
     const int keep = m_current;
     close();
-    // A window that holds the rows up to the current one.
-    SQLULEN window = kFirstWindow;
-    while (window <= SQLULEN(std::max(keep, 0)))
-        window *= kWindowGrowth;
-    run(true, window, false);
-    readColumns();
-    emit aboutToReset();
-    m_active = true;
-    m_atEnd = false;
-    try {
-        while (!m_atEnd && fetchedCount() <= keep) {
-            std::optional<QStringList> row = fetchRow();
-            if (row)
-                m_rows.push_back(std::move(*row));
-        }
-    } catch (const Error&) {
-        endResult();
-        emit reset();
-        throw;
-    }
-    m_current = m_rows.empty() ? -1 : std::min(keep, fetchedCount() - 1);
-    m_eof = m_rows.empty();
-    emit reset();
-    notifyDataChange(QString());
+    startResult(keep);
 }
 
 void Query::requireActive() const {
@@ -489,29 +486,47 @@ void Query::requireActive() const {
 int Query::recordCount() const {
     if (!m_active)
         return 0;
-    return m_atEnd ? fetchedCount() : -1;
+    return m_count ? *m_count : -1;
+}
+
+int Query::rowCount() {
+    if (!m_active)
+        return 0;
+    countRows();
+    return *m_count;
+}
+
+bool Query::readableWithoutConnecting() const {
+    return m_readable && m_database && !m_database->lost();
+}
+
+int Query::rowCountForView() {
+    if (m_active && !m_count && !readableWithoutConnecting())
+        return m_window.end();
+    return rowCount();
 }
 
 bool Query::isEmpty() {
-    if (!m_active)
-        return true;
-    if (m_rows.empty())
-        fetchUntil(0);
-    return m_rows.empty();
+    return !m_active || !readRow(0);
 }
 
 void Query::moveTo(int row) {
     requireActive();
     if (row < 0)
         return;
-    fetchUntil(row);
-    if (m_rows.empty())
-        return;
-    row = std::min(row, fetchedCount() - 1);
+    if (!readRow(row)) {
+        // Past the end: the last row.
+        const int rows = rowCount();
+        if (rows == 0)
+            return;
+        row = rows - 1;
+        if (!readRow(row))
+            return;
+    }
     m_eof = false;
     if (row == m_current)
         return;
-    m_current = row;
+    setCurrent(row);
     emit currentRowChanged(row);
     notifyDataChange(QString());
 }
@@ -527,8 +542,7 @@ void Query::first() {
 
 void Query::next() {
     requireActive();
-    fetchUntil(m_current + 1);
-    if (m_current + 1 >= fetchedCount()) {
+    if (!readRow(m_current + 1)) {
         m_eof = true;
         return;
     }
@@ -537,17 +551,9 @@ void Query::next() {
 
 void Query::last() {
     requireActive();
-    m_readingAll = true;
-    try {
-        while (!m_atEnd)
-            appendRows(1024);
-    } catch (const Error&) {
-        m_readingAll = false;
-        throw;
-    }
-    m_readingAll = false;
-    if (!m_rows.empty())
-        moveTo(fetchedCount() - 1);
+    const int rows = rowCount();
+    if (rows > 0)
+        moveTo(rows - 1);
     // As after a move past the last row: a walk from here ends at once.
     m_eof = true;
 }
@@ -565,19 +571,21 @@ QString Query::fieldByName(const QString& column) const {
     const int index = columnIndex(column);
     if (index < 0)
         fail(u"Field '%1' not found"_s.arg(column));
-    if (m_current < 0)
-        return QString();
-    return m_rows[size_t(m_current)].at(index);
+    return m_currentValues.value(index);
 }
 
 int Query::integerByName(const QString& column) const {
     return toInteger(fieldByName(column));
 }
 
-QString Query::value(int row, int column) const {
-    if (row < 0 || row >= fetchedCount())
+QString Query::value(int row, int column) {
+    if (row == m_current)
+        return m_currentValues.value(column);
+    // Asked while a grid paints: a lost connection is taken up again by the next operation,
+    // which may ask for the password, never by a paint.
+    if (!m_active || !readableWithoutConnecting() || !readRow(row))
         return QString();
-    return m_rows[size_t(row)].value(column);
+    return m_window.row(row).value(column);
 }
 
 QString Query::updateTable() const {
@@ -643,7 +651,9 @@ void Query::writeCell(int row, int column, const QString& text) {
     if (changed == 0 && !rowExists(table, key, keyValue))
         throw Error(u"Запись не найдена: возможно, она уже удалена."_s);
 
-    m_rows[size_t(m_current)][column] = text;
+    if (m_window.holds(m_current))
+        m_window.row(m_current)[column] = text;
+    m_currentValues[column] = text;
     emit cellChanged(m_current, column);
     notifyDataChange(columnName(column));
 }

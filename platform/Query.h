@@ -2,6 +2,7 @@
 
 #include "OdbcHandle.h"
 #include "Placeholders.h"
+#include "RowWindow.h"
 
 #include <QHash>
 #include <QObject>
@@ -36,21 +37,20 @@ public:
 };
 
 // A statement on the connection with positional text parameters made from its ":name"
-// placeholders. Opened, it is a result read row by row as it is needed, with one current row
-// that every data source and grid on it shares. Every value travels as UTF-8 text.
+// placeholders. Opened, it is a result with one current row that every data source and grid on
+// it shares. Every value travels as UTF-8 text.
 //
-// A result is asked of the driver a window of rows at a time (SQL_ATTR_MAX_ROWS), since drivers
-// read all that a statement may return when it runs: a list of any length then costs what its
-// first screen costs. Rows past the window are read by running the statement again with a wider
-// one and passing over the rows already read; a list that has to show a change is reopened, as
-// after every write. The statements prepared for the last few texts are kept, so that a query
-// that goes back and forth between statements prepares each once.
+// A result is read a window of rows at a time: a plain SELECT runs with a LIMIT and an OFFSET
+// for the rows wanted (the first screen when it opens, the rows a grid scrolls to, the next ones
+// of a walk), each run read to its end, so that the database is never left in the middle of a
+// statement. The number of rows is the engine's COUNT when the first window does not hold them
+// all. A list of any length then costs what a few screens cost, and any of its rows is one
+// statement away. Other statements are read whole when they run. The statements prepared for
+// the last few texts are kept, so that a query that goes back and forth between statements
+// prepares each once.
 class Query : public QObject {
     Q_OBJECT
 public:
-    // Rows read at a time for a grid that shows more of a list: more than the tallest grid shows.
-    static constexpr int kFetchBatch = 32;
-
     Query(Database& database, const QString& name, QObject* parent = nullptr);
     ~Query() override;
 
@@ -88,18 +88,24 @@ public:
     void refresh();
     bool active() const { return m_active; }
 
-    // The most rows the current result asks of the driver at a time; 0 for no limit.
-    qsizetype fetchWindow() const { return m_windowApplied ? qsizetype(m_preparedWindow) : 0; }
+    // The text that went to the driver last, window included.
+    const QString& executedText() const { return m_executedText; }
 
-    // The number of rows; -1 while rows remain that have not been read.
+    // The number of rows; -1 while it is not known without asking the engine.
     int recordCount() const;
+    // The number of rows, asking the engine when it is not known yet; 0 when closed.
+    int rowCount();
+    // The same for a grid, which never connects again (and asks for the password): while the
+    // connection is lost, the rows held.
+    int rowCountForView();
     bool isEmpty();
     void first();
     void next();
     void last();
     bool eof() const { return m_eof; }
     int currentRow() const { return m_current; }
-    // Makes the given row current, reading up to it; reports a data change when it moved.
+    // Makes the given row current (the last one for a row past the end); reports a data change
+    // when it moved.
     void moveTo(int row);
 
     // The current row's value of a column: a null and an empty result read as "".
@@ -107,14 +113,16 @@ public:
     // The same converted to a whole number (Error for text that is not one).
     int integerByName(const QString& column) const;
 
-    // For grids: the result's columns and the rows read so far.
+    // For grids: the result's columns and the values of any row, read with the rows around it
+    // when it is not held. A row that cannot be read (no such row, the connection lost) reads
+    // as empty texts.
     int columnCount() const { return int(m_columns.size()); }
     QString columnName(int column) const { return m_columns.value(column); }
     int columnIndex(const QString& name) const;
-    int fetchedCount() const { return int(m_rows.size()); }
-    bool allFetched() const { return !m_active || m_atEnd; }
-    void fetchMore(int count);
-    QString value(int row, int column) const;
+    QString value(int row, int column);
+    // The rows held in memory now: rowsHeld() of them from firstRowHeld() on.
+    int firstRowHeld() const { return m_window.first(); }
+    int rowsHeld() const { return m_window.size(); }
 
     // In-place editing of a live single-table result.
     bool editable(int column);
@@ -130,7 +138,7 @@ public:
     // Called by the connection before it disconnects: the result and the prepared statement go.
     void connectionClosing();
     // Called by the connection when it connected anew after a loss: the statement is gone, the
-    // rows read so far stay, and no more can be read until the query is opened again.
+    // rows held stay, and no more can be read until the query is opened again.
     void connectionReplaced();
     // Called by the connection when it is destroyed before its queries.
     void databaseDestroyed();
@@ -138,42 +146,44 @@ public:
 signals:
     void aboutToReset();
     void reset();
-    void aboutToAppend(int first, int last);
-    void appended();
     void currentRowChanged(int row);
     void cellChanged(int row, int column);
 
 private:
-    // A statement prepared on the driver for a text and a window, kept for its next use.
+    // A statement prepared on the driver for a text, kept for its next use.
     struct PreparedStatement {
         odbc::Handle handle;
         QString text;
-        odbc::ULength window = 0;
-        bool windowApplied = false;
+    };
+    // Rows read by one run of the statement; `ended` when the result ended within them.
+    struct ReadRows {
+        std::vector<QStringList> rows;
+        bool ended = false;
     };
 
     static void bindText(Database& database, const odbc::Handle& statement, int position, BoundText& value);
     static odbc::SmallInt runOwnStatement(Database& database, const odbc::Handle& statement, const QString& text,
                                           std::vector<BoundText>& values);
-    void execute(bool expectResult);
-    // Runs the statement as prepared for the window, with the parameters bound anew from their
-    // values or, for `again`, as they were bound for the current result.
-    void run(bool expectResult, odbc::ULength window, bool again);
-    void prepare(odbc::ULength window);
+    // Runs a text with the parameters bound from their values; a text that is `kept` stays
+    // prepared for its next run.
+    void run(const QString& text, bool expectResult, bool kept);
+    void prepare(const QString& text, bool kept);
     void keepCurrentStatement();
     void forgetStatements();
-    bool driverContinuesCutResults();
-    // Before a result is let go: whether its window cut it short, where the driver would go
-    // on with the statement; such a one is not kept.
-    void noteWhereTheResultStopped();
-    // The window ran out before the result did: runs the statement again with a wider one and
-    // passes over the rows read so far. False when nothing follows them.
-    bool readBeyondWindow();
     void bindParameters();
     void readColumns();
     std::optional<QStringList> fetchRow();
-    void appendRows(int count);
-    void fetchUntil(int row);
+    // Runs the statement for `limit` rows from `offset` on (a statement that cannot be windowed:
+    // all of them) and reads them.
+    ReadRows readRows(int offset, int limit, bool withColumns);
+    // Makes the row held, reading the rows around it; false when the result has no such row.
+    bool readRow(int row);
+    void countRows();
+    // Rows may be read without connecting again.
+    bool readableWithoutConnecting() const;
+    // Opens a result with `keep` as its current row, or its last one when it is shorter.
+    void startResult(int keep);
+    void setCurrent(int row);
     void requireActive() const;
     void endResult();
     void notifyDataChange(const QString& field);
@@ -185,21 +195,13 @@ private:
     odbc::Handle m_statement;
     QStringList m_lines;
     QString m_driverText;
+    // The statement may be run for a window of its rows (a plain SELECT).
+    bool m_windowed = false;
     QString m_preparedText;
-    odbc::ULength m_preparedWindow = 0;
-    bool m_windowApplied = false;
-    // The current statement's result was cut short by its window on a driver that goes on
-    // with such a statement: it is let go instead of kept.
-    bool m_statementCut = false;
-    // The current result reached its end within its window.
-    bool m_resultEnded = false;
-    std::optional<bool> m_driverContinuesCut;
+    bool m_preparedKept = false;
+    QString m_executedText;
     // Statements prepared before the current one, the most recently used last.
     std::vector<PreparedStatement> m_kept;
-    // Rows fetched from the current execution, those passed over included.
-    qsizetype m_executionRows = 0;
-    // While the whole result is wanted (last()): no window.
-    bool m_readingAll = false;
     QStringList m_paramNames;
     QStringList m_paramValues;
     std::vector<BoundText> m_bound;
@@ -207,11 +209,16 @@ private:
     qint64 m_rowsAffected = -1;
     bool m_live = false;
     bool m_active = false;
-    bool m_atEnd = true;
+    // False once the connection the result came from is gone: the rows held are all there is.
+    bool m_readable = false;
     bool m_eof = true;
     int m_current = -1;
+    QStringList m_currentValues;
     QStringList m_columns;
-    std::vector<QStringList> m_rows;
+    RowWindow m_window;
+    std::optional<int> m_count;
+    // The rows the next read past the window asks for: more as a walk or a scroll goes on.
+    int m_nextWindow = 0;
     QList<DataSource*> m_sources;
     // Worked out when first needed: the table a live result writes to, and which of the
     // current result's columns may be edited.

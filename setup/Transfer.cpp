@@ -24,9 +24,8 @@ constexpr int kRowsAtATime = 1000;
 QList<QStringList> selectRows(platform::Database& database, const QString& sql, const QStringList& values = {}) {
     platform::Query query(database, u"copy"_s);
     inventory::lookup(query, sql, values);
-    query.last();
     QList<QStringList> rows;
-    for (int row = 0; row < query.fetchedCount(); ++row) {
+    for (int row = 0; row < query.rowCount(); ++row) {
         QStringList columns;
         for (int column = 0; column < query.columnCount(); ++column)
             columns.append(query.value(row, column));
@@ -147,9 +146,8 @@ public:
         const QString key = columns.first();
         m_select = u"SELECT %1, %2 FROM %3"_s.arg(columns.join(u", "_s), nullFlags.join(u", "_s),
                                                   source.database.quoteIdentifier(table.name));
-        // No LIMIT: the layer reads a window of rows at a time, which the MariaDB driver adds to
-        // the statement as a LIMIT of its own.
-        m_order = u" ORDER BY %1"_s.arg(key);
+        // A statement with a LIMIT of its own is read whole when it runs.
+        m_order = u" ORDER BY %1 LIMIT %2"_s.arg(key).arg(kRowsAtATime);
         m_after = u" WHERE %1 > :after"_s.arg(key);
         for (const QString& column : table.columns)
             m_targetColumns.append(target.database.quoteIdentifier(column));
@@ -164,9 +162,7 @@ public:
         if (!m_lastKey.isEmpty())
             m_reader.setParam(0, m_lastKey);
         m_reader.open();
-        while (m_reader.fetchedCount() < kRowsAtATime && !m_reader.allFetched())
-            m_reader.fetchMore(kRowsAtATime - m_reader.fetchedCount());
-        const int rows = m_reader.fetchedCount();
+        const int rows = m_reader.rowCount();
         for (int row = 0; row < rows; ++row)
             write(row);
         m_reader.close();

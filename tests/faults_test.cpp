@@ -133,9 +133,8 @@ private slots:
 private:
     // A fixture over the seeded office, the program started on it.
     void startOnTheOffice();
-    // Every list read to its end, as when the person has looked at each of them: no statement of
-    // the program is left half read, so that another program can lock the SQLite file.
-    void readEveryList();
+    // Every grid made, as when the person has looked at each tab.
+    void makeEveryGrid();
 
     // The kinds of operation a fault meets, the first three on the tab "Группа/Машина". Each
     // returns whether its error box was shown.
@@ -160,16 +159,13 @@ void FaultsTest::startOnTheOffice() {
     QCOMPARE(Form1->Label3->text(), u"Офис"_s);
 }
 
-void FaultsTest::readEveryList() {
-    // Every grid, those of tabs not shown yet included (asking for one makes it).
+void FaultsTest::makeEveryGrid() {
+    // Asking for a grid of a tab not shown yet makes it.
     for (platform::DBGrid* grid :
          {Form1->DBGrid1, Form1->DBGrid2, Form1->DBGrid3, Form1->DBGrid4, Form1->DBGrid5, Form1->DBGrid6,
           Form1->DBGrid7, Form1->DBGrid8, Form1->DBGrid9, Form1->DBGrid10, Form1->DBGrid11, Form1->DBGrid12,
-          Form1->DBGrid13, Form1->DBGrid14, Form1->DBGrid15, Form1->DBGrid16}) {
-        platform::QueryTableModel* model = grid->tableModel();
-        while (model->canFetchMore({}))
-            model->fetchMore({});
-    }
+          Form1->DBGrid13, Form1->DBGrid14, Form1->DBGrid15, Form1->DBGrid16})
+        QVERIFY(grid);
 }
 
 bool FaultsTest::renameWorkingGroup(const QString& name) {
@@ -267,7 +263,6 @@ void FaultsTest::sqliteLockedByAnotherWriter() {
     QFETCH(QString, transaction);
     QFETCH(bool, listsFailToo);
     startOnTheOffice();
-    readEveryList();
     const auto before = snapshot(f().db());
 
     OtherWriter other(f().db().databaseName(), transaction);
@@ -294,7 +289,6 @@ void FaultsTest::sqliteFileMadeReadOnly() {
     if (beforeTheStart)
         readOnly.emplace(f().db().databaseName());
     QVERIFY(f().start());
-    readEveryList();
     const auto before = snapshot(f().db());
     if (!beforeTheStart) {
         readOnly.emplace(f().db().databaseName());
@@ -333,7 +327,6 @@ void FaultsTest::statementRefusedUnderTheProgram() {
     QFETCH(int, operation);
     QFETCH(QString, errorPart);
     startOnTheOffice();
-    readEveryList();
     const auto before = snapshot(f().db());
 
     f().db().exec(change.arg(QString(), u"_gone"_s));
@@ -355,7 +348,6 @@ void FaultsTest::statementRefusedUnderTheProgram() {
     QVERIFY2(f().ui().errors().first().contains(errorPart), qPrintable(f().ui().errors().first()));
     QVERIFY(Form1->isVisible());
     QVERIFY(!DM->Database1->inTransaction());
-    readEveryList();
     f().db().exec(change.arg(u"_gone"_s, QString()));
     QCOMPARE(snapshot(f().db()), before);
     everyOperationWorks();
@@ -370,7 +362,7 @@ void FaultsTest::serverKilledWhileTheProgramWaits() {
     startOnTheOffice();
     // Every grid made while the server is up: a tab first shown after the kill would ask the
     // server about its list's table as well, and connect anew for that.
-    readEveryList();
+    makeEveryGrid();
     const auto before = snapshot(f().db());
 
     server.kill();

@@ -1,13 +1,16 @@
-// The grids of one list on several tabs, through the real window: however often their tabs are
-// shown, each shows exactly the rows of its list, and a click below the last row leaves the
-// highlight on the current row.
+// The grids through the real window: however often their tabs are shown, the grids of one list
+// show exactly its rows; a click below the last row leaves the highlight on the current row; a
+// list far longer than what is read at a time is reached to its last row at once by the keys
+// and the scroll bar.
 
 #include "ProgramTest.h"
 #include "accounts_support.h"
+#include "dat.h"
 #include "pk.h"
 
 #include <QCoreApplication>
 #include <QHeaderView>
+#include <QScrollBar>
 
 using namespace Qt::StringLiterals;
 
@@ -28,8 +31,8 @@ private slots:
     void sharedListsShowTheirRowsHoweverOftenTheirTabsAreShown_data();
     void sharedListsShowTheirRowsHoweverOftenTheirTabsAreShown();
     void clickBelowTheLastRowKeepsTheCurrentRowHighlighted();
-
-private:
+    void longListReachesItsLastRowAtOnce_data();
+    void longListReachesItsLastRowAtOnce();
 };
 
 void GridRowsTest::init() {
@@ -103,6 +106,64 @@ void GridRowsTest::clickBelowTheLastRowKeepsTheCurrentRowHighlighted() {
     const QModelIndexList highlighted = grid->selectionModel()->selectedRows();
     QCOMPARE(highlighted.size(), 1);
     QCOMPARE(highlighted.first().row(), 1);
+}
+
+void GridRowsTest::longListReachesItsLastRowAtOnce_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Ctrl+End") << u"ctrl+end"_s;
+    QTest::newRow("PgDn again and again") << u"pgdn"_s;
+    QTest::newRow("the scroll bar to its end, then a click on the last row") << u"scroll bar"_s;
+}
+
+void GridRowsTest::longListReachesItsLastRowAtOnce() {
+    QFETCH(QString, how);
+    // The working group "Склад" with far more machines than a grid reads at a time.
+    constexpr int kMachines = 400;
+    const QString store = f().db()
+                              .rows(u"SELECT id_working_group FROM db_working_group WHERE working_group_name='Склад'"_s)
+                              .value(0)
+                              .value(0);
+    f().db().connection().beginTransaction();
+    for (int i = 1; i <= kMachines; ++i)
+        f().db().exec(u"INSERT INTO db_machine (machine_name, id_working_group) VALUES (:n, :g)"_s,
+                      {u"m"_s + QString::number(i).rightJustified(4, u'0'), store});
+    f().db().connection().commit();
+    const QList<QStringList> names =
+        f().db().rows(u"select machine_name from db_machine WHERE id_working_group=:g"_s, {store});
+    QCOMPARE(names.size(), kMachines + 1);
+    const QString lastName = names.last().first();
+
+    f().clickRow(Form1->DBGrid1, 1);
+    QCOMPARE(Form1->Label3->text(), u"Склад"_s);
+    platform::DBGrid* grid = Form1->DBGrid2;
+    QCOMPARE(drawnRows(grid), kMachines + 1);
+    f().clickRow(grid, 0);
+    const int lastRow = kMachines;
+    if (how == u"ctrl+end"_s) {
+        QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
+    } else if (how == u"pgdn"_s) {
+        const int pageRows = grid->viewport()->height() / grid->verticalHeader()->defaultSectionSize();
+        for (int press = 0; press <= kMachines / (pageRows - 1) + 1; ++press)
+            QTest::keyClick(grid, Qt::Key_PageDown);
+    } else {
+        grid->verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMaximum);
+        const QRect last = grid->visualRect(grid->tableModel()->index(lastRow, 1));
+        QVERIFY(grid->viewport()->rect().contains(last.center()));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, last.center());
+    }
+    QCOMPARE(grid->currentIndex().row(), lastRow);
+    QCOMPARE(DM->Query2->currentRow(), lastRow);
+    QCOMPARE(DM->Query2->fieldByName(u"machine_name"_s), lastName);
+    // The cascade ran for it, as for any other machine selected.
+    QCOMPARE(Form1->Label4->text(), lastName);
+    QCOMPARE(grid->verticalScrollBar()->value(), grid->verticalScrollBar()->maximum());
+    const QModelIndex lastCell = grid->tableModel()->index(lastRow, 1);
+    QCOMPARE(grid->tableModel()->data(lastCell, Qt::DisplayRole).toString(), lastName);
+    const int lastRowMiddle = grid->visualRect(lastCell).center().y();
+    QVERIFY(lastRowMiddle > 0 && lastRowMiddle < grid->viewport()->height());
+    // Only a walk page by page reads the rows between.
+    if (how != u"pgdn"_s)
+        QVERIFY2(DM->Query2->rowsHeld() < kMachines, qPrintable(QString::number(DM->Query2->rowsHeld())));
 }
 
 ORVELLA_TEST_MAIN(GridRowsTest)

@@ -159,7 +159,7 @@ void PlatformQueryTest::movesAndCounts() {
     q.setSql(u"SELECT * FROM db_working_group ORDER BY id_working_group"_s);
     q.open();
     QVERIFY(q.active());
-    QCOMPARE(q.recordCount(), -1); // not all rows are read yet
+    QCOMPARE(q.recordCount(), 3); // the first window of rows held them all
     QVERIFY(!q.eof());
     QCOMPARE(q.fieldByName(u"working_group_name"_s), u"group 1"_s);
 
@@ -263,9 +263,10 @@ void PlatformQueryTest::readsLargeResultLazily() {
                      u"INSERT INTO db_working_group (working_group_name, description) SELECT 'g' || x, '' FROM n"_s,
                {});
     platform::Query q(connection(), u"Query1"_s);
-    q.setSql(u"SELECT * FROM db_working_group"_s);
+    q.setSql(u"SELECT * FROM db_working_group ORDER BY id_working_group"_s);
     q.open();
-    QCOMPARE(q.fetchedCount(), 1);
+    QVERIFY2(q.rowsHeld() < 100, qPrintable(QString::number(q.rowsHeld())));
+    QCOMPARE(q.recordCount(), -1);
 
     platform::DataSource source(u"DataSource1"_s);
     source.setQuery(&q);
@@ -274,14 +275,18 @@ void PlatformQueryTest::readsLargeResultLazily() {
     grid.setDataSource(&source);
     grid.show();
     QVERIFY(QTest::qWaitForWindowExposed(&grid));
-    QVERIFY2(q.fetchedCount() < 1000, qPrintable(QString::number(q.fetchedCount())));
-    QVERIFY(!q.allFetched());
-    QCOMPARE(q.recordCount(), -1);
+    // The grid stands for the whole list, the engine counting it, while few rows are read.
+    QCOMPARE(grid.tableModel()->rowCount(), 100000);
+    QCOMPARE(q.recordCount(), 100000);
 
     q.last();
-    QCOMPARE(q.recordCount(), 100000);
-    QCOMPARE(grid.tableModel()->rowCount(), 100000);
     QCOMPARE(grid.currentIndex().row(), 99999);
+    QCOMPARE(q.fieldByName(u"working_group_name"_s), u"g100000"_s);
+    q.moveTo(50000);
+    QCOMPARE(q.fieldByName(u"working_group_name"_s), u"g50001"_s);
+    q.next();
+    QCOMPARE(q.fieldByName(u"working_group_name"_s), u"g50002"_s);
+    QVERIFY2(q.rowsHeld() < 1000, qPrintable(QString::number(q.rowsHeld())));
 }
 
 void PlatformQueryTest::reportsDataChanges() {

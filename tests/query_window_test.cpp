@@ -1,8 +1,8 @@
-// A result is asked of the driver a window of rows at a time and the statements a query has
-// prepared are kept: results longer than a window read whole and in order, a statement cut short
-// by its window runs again with new parameters on its own rows and, closed, leaves the database
-// free for other connections, and a query that goes back and forth between statements gets each
-// one's rows.
+// A result is read a window of rows at a time and the statements a query has prepared are kept:
+// results longer than a window read whole and in order, a statement run for a window runs again
+// with new parameters on its own rows, a long list open or closed leaves the database free for
+// other connections, and a query that goes back and forth between statements gets each one's
+// rows.
 
 #include "Database.h"
 #include "Query.h"
@@ -45,7 +45,7 @@ private slots:
     void statementCutShortRunsAgainOnItsOwnRows_data();
     void statementCutShortRunsAgainOnItsOwnRows();
     void queryGoingBackAndForthBetweenStatements();
-    void closedLongListLeavesTheDatabaseFreeForOthers();
+    void longListLeavesTheDatabaseFreeForOthers();
 
 private:
     platform::Database& connection();
@@ -171,18 +171,24 @@ void QueryWindowTest::queryGoingBackAndForthBetweenStatements() {
     }
 }
 
-void QueryWindowTest::closedLongListLeavesTheDatabaseFreeForOthers() {
+void QueryWindowTest::longListLeavesTheDatabaseFreeForOthers() {
     seedGroups(u"g"_s, u"long"_s, 300);
     platform::Query q(connection(), u"Query2"_s);
     q.setSql(u"SELECT * FROM db_working_group WHERE description=:d"_s);
     q.setParam(0, u"long"_s);
     q.open();
     q.moveTo(10);
-    q.close();
-    // Another connection writes: on SQLite it could not while this one still held its read.
+    // Another connection writes while the list is open and when it is closed: on SQLite it could
+    // not while this one held a read in the middle of a statement.
     QVERIFY_THROWS_NO_EXCEPTION(
         m_db->exec(u"INSERT INTO db_working_group (working_group_name, description) VALUES ('other', 'other')"_s));
-    QCOMPARE(m_db->rows(u"SELECT COUNT(*) FROM db_working_group"_s), (QList<QStringList>{{u"301"_s}}));
+    q.moveTo(200);
+    QVERIFY_THROWS_NO_EXCEPTION(
+        m_db->exec(u"INSERT INTO db_working_group (working_group_name, description) VALUES ('other', 'other')"_s));
+    q.close();
+    QVERIFY_THROWS_NO_EXCEPTION(
+        m_db->exec(u"INSERT INTO db_working_group (working_group_name, description) VALUES ('other', 'other')"_s));
+    QCOMPARE(m_db->rows(u"SELECT COUNT(*) FROM db_working_group"_s), (QList<QStringList>{{u"303"_s}}));
 }
 
 ORVELLA_TEST_MAIN(QueryWindowTest)

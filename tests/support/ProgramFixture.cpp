@@ -77,8 +77,6 @@ void ProgramFixture::clickRow(platform::DBGrid* grid, int row) {
         showTab(page);
     if (!grid->isVisible())
         throw platform::Error(u"%1 is not visible"_s.arg(grid->objectName()));
-    while (grid->tableModel()->rowCount() <= row && grid->tableModel()->canFetchMore({}))
-        grid->tableModel()->fetchMore({});
     if (row >= grid->tableModel()->rowCount())
         throw platform::Error(u"%1 has no row %2"_s.arg(grid->objectName()).arg(row));
     const QModelIndex cell = grid->tableModel()->index(row, 0);
@@ -118,8 +116,6 @@ void ProgramFixture::retype(QComboBox* box, const QString& text) {
 
 QStringList ProgramFixture::column(platform::DBGrid* grid, const QString& field) {
     platform::QueryTableModel* model = grid->tableModel();
-    while (model->canFetchMore({}))
-        model->fetchMore({});
     int shown = -1;
     for (int c = 0; c < model->columnCount(); ++c) {
         platform::Query* query = model->query();

@@ -275,9 +275,8 @@ QList<QStringList> TestDatabase::rows(const QString& sql, const QStringList& par
     platform::Query query(*m_connection, u"fixture"_s);
     setStatement(query, sql, params);
     query.open();
-    query.last();
     QList<QStringList> result;
-    for (int row = 0; row < query.fetchedCount(); ++row) {
+    for (int row = 0; row < query.rowCount(); ++row) {
         QStringList values;
         for (int column = 0; column < query.columnCount(); ++column)
             values.append(query.value(row, column));
