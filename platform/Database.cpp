@@ -50,10 +50,12 @@ void Database::open(const QString& dataSource, const QString& userName) {
 odbc::Handle Database::connect(const QString& dataSource, const QString& userName) {
     PasswordProvider* provider = PasswordProvider::current();
     if (!provider)
-        throw Error(u"Cannot connect to «%1»: nothing is there to ask for the password."_s.arg(dataSource));
+        throw Error(u"Cannot connect to «%1»: nothing is there to ask for the password."_s.arg(dataSource),
+                    Error::Kind::Connection);
     std::optional<QString> password = provider->askPassword(dataSource, userName);
     if (!password)
-        throw Error(u"Подключение к базе данных «%1» отменено: пароль не введён."_s.arg(dataSource));
+        throw Error(u"Подключение к базе данных «%1» отменено: пароль не введён."_s.arg(dataSource),
+                    Error::Kind::Connection);
 
     odbc::Handle connection(SQL_HANDLE_DBC, m_environment.get());
     QByteArray dsn = dataSource.toUtf8();
@@ -65,7 +67,8 @@ odbc::Handle Database::connect(const QString& dataSource, const QString& userNam
                                      reinterpret_cast<SQLCHAR*>(user.data()), SQL_NTS,
                                      reinterpret_cast<SQLCHAR*>(secret.data()), SQLSMALLINT(secret.size()));
     wipe(secret);
-    odbc::check(rc, connection, u"Не удалось подключиться к базе данных «%1»:"_s.arg(dataSource));
+    odbc::check(rc, connection, u"Не удалось подключиться к базе данных «%1»:"_s.arg(dataSource),
+                Error::Kind::Connection);
     return connection;
 }
 
@@ -84,12 +87,13 @@ void Database::adopt(odbc::Handle connection, const QString& dataSource, const Q
         m_quote = QString::fromLatin1(reinterpret_cast<const char*>(quote)).trimmed();
 }
 
-void Database::check(odbc::SmallInt rc, const odbc::Handle& handle, const QString& context) {
+void Database::check(odbc::SmallInt rc, const odbc::Handle& handle, const QString& context, Error::Kind kind) {
     if (odbc::succeeded(rc))
         return;
-    if (m_connected && odbc::reportsLostConnection(handle.type(), handle.get()))
+    Error error = odbc::checkFailure(rc, handle, context, kind);
+    if (m_connected && error.kind() == Error::Kind::Connection)
         m_lost = true;
-    odbc::check(rc, handle, context);
+    throw error;
 }
 
 void Database::ensureLive() {
@@ -131,13 +135,13 @@ QString Database::engineName() const {
 
 void Database::beginTransaction() {
     if (!m_connected)
-        throw Error(u"Нет подключения к базе данных."_s);
+        throw Error(u"Нет подключения к базе данных."_s, Error::Kind::Connection);
     ensureLive();
     if (m_inTransaction)
-        throw Error(u"A transaction is already running."_s);
+        throw Error(u"A transaction is already running."_s, Error::Kind::Transaction);
     check(SQLSetConnectAttr(handle(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF),
                             SQL_IS_UINTEGER),
-          m_connection, u"Cannot start a transaction:"_s);
+          m_connection, u"Cannot start a transaction:"_s, Error::Kind::Transaction);
     m_inTransaction = true;
 }
 
@@ -146,7 +150,9 @@ void Database::endTransaction(odbc::SmallInt completion) {
     const SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, handle(), completion);
     if (!odbc::succeeded(rc)) {
         const QString detail = odbc::errorText(SQL_HANDLE_DBC, handle());
-        const bool lost = odbc::reportsLostConnection(SQL_HANDLE_DBC, handle());
+        const Error error = odbc::failure(detail.isEmpty() ? u"Cannot end the transaction."_s : detail, SQL_HANDLE_DBC,
+                                          handle(), Error::Kind::Transaction);
+        const bool lost = error.kind() == Error::Kind::Connection;
         // A refused commit (a lock that another program holds) leaves the transaction open: it is
         // rolled back, so that none of it takes effect later. When that fails too, or a rollback
         // fails, the engine may have ended the transaction by itself (an I/O error rolls it back)
@@ -158,14 +164,14 @@ void Database::endTransaction(odbc::SmallInt completion) {
             m_lost = true;
         SQLSetConnectAttr(handle(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON),
                           SQL_IS_UINTEGER);
-        throw Error(detail.isEmpty() ? u"Cannot end the transaction."_s : detail);
+        throw error;
     }
     SQLSetConnectAttr(handle(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), SQL_IS_UINTEGER);
 }
 
 void Database::commit() {
     if (!m_inTransaction)
-        throw Error(u"No transaction is running."_s);
+        throw Error(u"No transaction is running."_s, Error::Kind::Transaction);
     endTransaction(SQL_COMMIT);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Error.h"
 #include "OdbcHandle.h"
 
 #include <QHash>
@@ -50,10 +51,11 @@ private:
     odbc::RawHandle handle() const { return m_connection.get(); }
     void attach(Query* query);
     void detach(Query* query);
-    // Throws Error unless rc is a success. When the diagnostics say the connection is gone, the
-    // connection is marked lost first: the next statement connects again, asking for the
-    // password again, instead of failing for good.
-    void check(odbc::SmallInt rc, const odbc::Handle& handle, const QString& context = {});
+    // Throws Error unless rc is a success. When the error is of kind Connection (the diagnostics
+    // say the connection is gone), the connection is marked lost first: the next statement connects again, asking for
+    // the password again, instead of failing for good.
+    void check(odbc::SmallInt rc, const odbc::Handle& handle, const QString& context = {},
+               Error::Kind kind = Error::Kind::Statement);
     // Before a statement: connects again when the connection was lost.
     void ensureLive();
 

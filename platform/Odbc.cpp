@@ -79,29 +79,33 @@ QString diagnostics(SQLSMALLINT type, SQLHANDLE handle) {
     return lines.join(u'\n');
 }
 
-bool hasStateClass(SQLSMALLINT type, SQLHANDLE handle, const char* stateClass) {
-    bool found = false;
-    forEachRecord(type, handle, [&](const char* state, SQLINTEGER, const QString&) {
-        found = found || std::strncmp(state, stateClass, std::strlen(stateClass)) == 0;
-    });
-    return found;
-}
-
-bool reportsLostConnection(SQLSMALLINT type, SQLHANDLE handle) {
+Diagnosis diagnose(SQLSMALLINT type, SQLHANDLE handle) {
     // MariaDB's client errors: server gone away, connection lost during a query, and the server's
     // own shutdown in progress, which it reports on the statements still running.
     static constexpr SQLINTEGER kLostConnectionErrors[] = {2006, 2013, 2055, 1053};
     // SQLite's "attempt to write a readonly database": the driver opened the file read-only
     // (it was then) and keeps it so; only a new connection writes once the file may be written.
     static constexpr SQLINTEGER kSQLiteReadOnly = 8;
-    bool lost = false;
+    Diagnosis diagnosis;
+    bool first = true;
     forEachRecord(type, handle, [&](const char* state, SQLINTEGER native, const QString& message) {
-        lost = lost || std::strncmp(state, "08", 2) == 0 ||
-               std::find(std::begin(kLostConnectionErrors), std::end(kLostConnectionErrors), native) !=
-                   std::end(kLostConnectionErrors) ||
-               (native == kSQLiteReadOnly && message.startsWith(u"[SQLite]"_s));
+        if (first) {
+            diagnosis.sqlState = QString::fromLatin1(state);
+            diagnosis.nativeCode = int(native);
+            first = false;
+        }
+        diagnosis.connectionLost = diagnosis.connectionLost || std::strncmp(state, "08", 2) == 0 ||
+                                   std::find(std::begin(kLostConnectionErrors), std::end(kLostConnectionErrors),
+                                             native) != std::end(kLostConnectionErrors) ||
+                                   (native == kSQLiteReadOnly && message.startsWith(u"[SQLite]"_s));
     });
-    return lost;
+    return diagnosis;
+}
+
+Error failure(const QString& text, SQLSMALLINT type, SQLHANDLE handle, Error::Kind kind) {
+    Diagnosis diagnosis = diagnose(type, handle);
+    return Error(text, diagnosis.connectionLost ? Error::Kind::Connection : kind, std::move(diagnosis.sqlState),
+                 diagnosis.nativeCode);
 }
 
 namespace {
@@ -129,13 +133,16 @@ QString errorText(SQLSMALLINT type, SQLHANDLE handle) {
            detail;
 }
 
-void check(SQLRETURN rc, const Handle& handle, const QString& context) {
-    if (succeeded(rc))
-        return;
+Error checkFailure(SQLRETURN rc, const Handle& handle, const QString& context, Error::Kind kind) {
     QString detail = errorText(handle.type(), handle.get());
     if (detail.isEmpty())
         detail = u"ODBC call failed (return code %1)"_s.arg(rc);
-    throw Error(context.isEmpty() ? detail : context + u'\n' + detail);
+    return failure(context.isEmpty() ? detail : context + u'\n' + detail, handle.type(), handle.get(), kind);
+}
+
+void check(SQLRETURN rc, const Handle& handle, const QString& context, Error::Kind kind) {
+    if (!succeeded(rc))
+        throw checkFailure(rc, handle, context, kind);
 }
 
 } // namespace platform::odbc

@@ -3,6 +3,7 @@
 // The few pieces of the unixODBC C API that the layer's sources share. Private to the layer:
 // include it from sources only.
 
+#include "Error.h"
 #include "OdbcHandle.h"
 
 #include <QString>
@@ -21,18 +22,30 @@ bool succeeded(SQLRETURN rc);
 
 // The diagnostic records of a handle as one text ("[driver]message" lines).
 QString diagnostics(SQLSMALLINT type, SQLHANDLE handle);
-// True when one of the handle's diagnostic records carries the given SQLSTATE class ("08").
-bool hasStateClass(SQLSMALLINT type, SQLHANDLE handle, const char* stateClass);
-// True when the diagnostics say the connection itself is gone (a communication failure, the
+
+// What the diagnostic records of a handle say beyond their text: the first record's SQLSTATE
+// and native code, and whether the connection itself is gone (a communication failure, the
 // server closed it or went away) or can never write again (an SQLite file it opened read-only),
-// rather than that one statement was refused: only a new connection goes on.
-bool reportsLostConnection(SQLSMALLINT type, SQLHANDLE handle);
+// rather than that one statement was refused: then only a new connection goes on.
+struct Diagnosis {
+    QString sqlState;
+    int nativeCode = 0;
+    bool connectionLost = false;
+};
+Diagnosis diagnose(SQLSMALLINT type, SQLHANDLE handle);
+
+// The Error of a failed call with the given text: of kind Connection when the diagnostics say
+// the connection is gone, else of `kind`, with the first record's SQLSTATE and native code.
+Error failure(const QString& text, SQLSMALLINT type, SQLHANDLE handle, Error::Kind kind);
 
 // The diagnostics as the person reads them: when they say that another connection holds an
 // SQLite file locked, a sentence that says so in the program's language comes first.
 QString errorText(SQLSMALLINT type, SQLHANDLE handle);
 
-// Throws Error(context + errorText) unless rc is SQL_SUCCESS or SQL_SUCCESS_WITH_INFO.
-void check(SQLRETURN rc, const Handle& handle, const QString& context);
+// Unless rc is SQL_SUCCESS or SQL_SUCCESS_WITH_INFO, throws the failure() of the call with the
+// text context + errorText.
+void check(SQLRETURN rc, const Handle& handle, const QString& context, Error::Kind kind = Error::Kind::Statement);
+// That check's Error without throwing it (rc a failure).
+Error checkFailure(SQLRETURN rc, const Handle& handle, const QString& context, Error::Kind kind);
 
 } // namespace platform::odbc

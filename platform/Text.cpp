@@ -11,7 +11,7 @@ using namespace Qt::StringLiterals;
 int toInteger(const QString& text) {
     if (const std::optional<int> number = wholeNumber(text))
         return *number;
-    throw Error(u"'%1' is not a valid integer value"_s.arg(text));
+    throw Error(u"'%1' is not a valid integer value"_s.arg(text), Error::Kind::Conversion);
 }
 
 std::optional<int> wholeNumber(const QString& text) {

@@ -244,6 +244,10 @@ void PlatformQueryTest::refusedStatementsNameTheEngineError() {
         QFAIL("a statement on a missing table was accepted");
     } catch (const platform::Error& e) {
         QVERIFY2(e.text().contains(u"db_no_such_table"_s), qPrintable(e.text()));
+        // Refused by the engine, on a connection that goes on: the driver's SQLSTATE and code.
+        QCOMPARE(e.kind(), platform::Error::Kind::Statement);
+        QCOMPARE(e.sqlState().size(), 5);
+        QVERIFY2(e.nativeCode() != 0, qPrintable(e.sqlState()));
     }
     QVERIFY(!q.active());
     q.setSql(u"INSERT INTO db_working_group (no_such_column) VALUES (:x)"_s);
@@ -564,6 +568,7 @@ void PlatformQueryTest::connectFailuresAreClear() {
     } catch (const platform::Error& e) {
         QVERIFY2(e.text().contains(expected), qPrintable(e.text()));
         QVERIFY2(!wrongPassword || !e.text().contains(test::testPassword()), "the error text shows the password");
+        QCOMPARE(e.kind(), platform::Error::Kind::Connection);
     }
     QVERIFY(!db.connected());
 }
@@ -606,7 +611,13 @@ void PlatformQueryTest::lostConnectionConnectsAgain() {
     m_db->exec(u"KILL CONNECTION "_s + QString::number(id.toLongLong()));
     q.setSql(u"UPDATE db_working_group SET description=:d"_s);
     q.setParam(0, u"after"_s);
-    QVERIFY_THROWS_EXCEPTION(platform::Error, q.execSql());
+    try {
+        q.execSql();
+        QFAIL("a statement on the killed connection went through");
+    } catch (const platform::Error& e) {
+        // Told apart by its kind: the layer connects again for the next statement.
+        QCOMPARE(e.kind(), platform::Error::Kind::Connection);
+    }
     QVERIFY(db.connected());
     QCOMPARE(list.fieldByName(u"working_group_name"_s), u"group 1"_s); // what was read stays shown
 

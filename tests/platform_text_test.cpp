@@ -89,6 +89,7 @@ void PlatformTextTest::integers() {
         QFAIL("no error for a text that is not a whole number");
     } catch (const platform::Error& e) {
         QCOMPARE(e.text(), u"'%1' is not a valid integer value"_s.arg(text));
+        QCOMPARE(e.kind(), platform::Error::Kind::Conversion);
     }
 }
 
