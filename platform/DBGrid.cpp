@@ -4,10 +4,12 @@
 #include "Error.h"
 #include "Guard.h"
 #include "Query.h"
+#include "Widgets.h"
 
 #include <QHash>
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QStyledItemDelegate>
 
 namespace platform {
 
@@ -163,10 +165,30 @@ bool QueryTableModel::setData(const QModelIndex& index, const QVariant& value, i
     return written;
 }
 
+namespace {
+
+// The editor of a cell edited in place holds a value of any length: the toolkit's line edit
+// cuts at 32,767 characters, and an edit left unchanged would write the value back cut.
+class CellDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto* line = qobject_cast<QLineEdit*>(editor))
+            holdAnyLength(line);
+        return editor;
+    }
+};
+
+} // namespace
+
 DBGrid::DBGrid(QWidget* parent)
     : QTableView(parent)
     , m_model(new QueryTableModel(this)) {
     setModel(m_model);
+    setItemDelegate(new CellDelegate(this));
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |

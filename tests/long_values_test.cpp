@@ -4,6 +4,7 @@
 #include "ProgramTest.h"
 #include "pk.h"
 
+#include <QPointer>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -26,6 +27,7 @@ class LongValuesTest : public test::ProgramTest {
 private slots:
     void editAndSaveKeepEveryCharacter_data();
     void editAndSaveKeepEveryCharacter();
+    void cellEditedInPlaceKeepsEveryCharacter();
 
 private:
     // The value a column is seeded with: 40,000 characters, a megabyte for the one column named.
@@ -110,6 +112,35 @@ void LongValuesTest::editAndSaveKeepEveryCharacter() {
             QVERIFY(is == was);
         }
     }
+}
+
+void LongValuesTest::cellEditedInPlaceKeepsEveryCharacter() {
+    const QString group = f().insert(u"db_working_group"_s, {u"working_group_name"_s}, {u"Офис"_s});
+    const QString number = value(u"inventory_number"_s);
+    f().insert(u"db_machine"_s, {u"machine_name"_s, u"id_working_group"_s, u"inventory_number"_s},
+               {u"buh-1"_s, group, number});
+    QVERIFY(f().start());
+
+    // The inventory number's cell opened for editing and left as it is.
+    f().clickRow(Form1->DBGrid2, 0);
+    platform::QueryTableModel* model = Form1->DBGrid2->tableModel();
+    int shown = 0;
+    while (shown < model->columnCount() &&
+           model->headerData(shown, Qt::Horizontal, Qt::DisplayRole) != u"inventory_number"_s)
+        ++shown;
+    const QModelIndex cell = model->index(0, shown);
+    Form1->DBGrid2->scrollTo(cell);
+    QTest::mouseClick(Form1->DBGrid2->viewport(), Qt::LeftButton, {}, Form1->DBGrid2->visualRect(cell).center());
+    QTest::keyClick(Form1->DBGrid2, Qt::Key_F2);
+    QPointer<QLineEdit> editor = Form1->DBGrid2->viewport()->findChild<QLineEdit*>();
+    QVERIFY(editor);
+    QTest::keyClick(editor, Qt::Key_Return);
+    // The view closes the editor and lets it go once it has handed the text on.
+    QTRY_VERIFY(!editor || !editor->isVisible());
+
+    const QString stored = f().db().rows(u"SELECT inventory_number FROM db_machine"_s).value(0).value(0);
+    QCOMPARE(stored.size(), number.size());
+    QVERIFY(stored == number);
 }
 
 ORVELLA_TEST_MAIN(LongValuesTest)
