@@ -106,7 +106,7 @@ restart() {
 # sent to the bare number would end whatever program has it now.
 is_server_of() {
     local pid=$1 dir=$2
-    tr '\0' '\n' <"/proc/$pid/cmdline" 2>/dev/null | grep -qxF -- "--datadir=$dir/data"
+    tr '\0' '\n' 2>/dev/null <"/proc/$pid/cmdline" | grep -qxF -- "--datadir=$dir/data"
 }
 
 stop() {
