@@ -30,8 +30,8 @@ AccessList accessList(int index) {
     return lists[index];
 }
 
-const QStringList kTables{u"db_local_users_allow"_s, u"db_local_users_deny"_s, u"db_net_users_allow"_s,
-                          u"db_net_users_deny"_s};
+// In the order of the radio buttons too.
+const QStringList& kTables = test::OfficeBuilder::kAccessLists;
 
 void choose(QRadioButton* choice) {
     test::ProgramFixture::showTab(Form1->TabSheet3);
@@ -51,9 +51,6 @@ private slots:
     void nothingWithoutAUserOfTheMachine();
 
 private:
-    QString entry(const QString& table, const QString& user, const QString& machine) {
-        return f().insert(table, {u"id_user"_s, u"id_machine"_s}, {user, machine});
-    }
     QList<QStringList> entries(const QString& table) {
         return f().db().rows(u"SELECT id_user, id_machine FROM "_s + table + u" ORDER BY id_users"_s);
     }
@@ -65,9 +62,9 @@ private:
 void AccessListsTest::init() {
     ProgramTest::init();
     m_office = accounts::seedOffice(f());
-    m_ivanov = accounts::seedUser(f(), u"ivanov"_s, u"1"_s, m_office.pc1);
-    m_petrov = accounts::seedUser(f(), u"petrov"_s, u"2"_s, m_office.pc1);
-    m_sidorov = accounts::seedUser(f(), u"sidorov"_s, u"3"_s, m_office.pc2);
+    m_ivanov = seed().user(u"ivanov"_s, u"1"_s, m_office.pc1);
+    m_petrov = seed().user(u"petrov"_s, u"2"_s, m_office.pc1);
+    m_sidorov = seed().user(u"sidorov"_s, u"3"_s, m_office.pc2);
 }
 
 void AccessListsTest::eachListAddsOnceAndRemoves_data() {
@@ -82,7 +79,7 @@ void AccessListsTest::eachListAddsOnceAndRemoves() {
     QFETCH(int, list);
     const QString& table = kTables.at(list);
     // An entry of another machine, which the list of pc-01 does not show.
-    entry(table, m_sidorov, m_office.pc2);
+    seed().listEntry(table, m_sidorov, m_office.pc2);
     QVERIFY(f().start());
     const AccessList chosen = accessList(list);
     choose(chosen.choice);
@@ -115,9 +112,9 @@ void AccessListsTest::eachListAddsOnceAndRemoves() {
 
 void AccessListsTest::removeActsOnTheCheckedList() {
     // One user may stand on the allow and the deny list at once.
-    entry(kTables[0], m_ivanov, m_office.pc1);
-    entry(kTables[0], m_petrov, m_office.pc1);
-    entry(kTables[1], m_ivanov, m_office.pc1);
+    seed().listEntry(kTables[0], m_ivanov, m_office.pc1);
+    seed().listEntry(kTables[0], m_petrov, m_office.pc1);
+    seed().listEntry(kTables[1], m_ivanov, m_office.pc1);
     QVERIFY(f().start());
     choose(Form1->RadioButton1);
     f().clickRow(Form1->DBGrid5, accounts::rowOf(Form1->DBGrid5, u"user_name"_s, u"petrov"_s));
@@ -130,7 +127,7 @@ void AccessListsTest::removeActsOnTheCheckedList() {
 
 void AccessListsTest::nothingWithoutAUserOfTheMachine() {
     // ivanov's entry on srv, which has no users of its own, still shows there.
-    entry(kTables[2], m_ivanov, m_office.srv);
+    seed().listEntry(kTables[2], m_ivanov, m_office.srv);
     QVERIFY(f().start());
     f().clickRow(Form1->DBGrid1, 1); // "Склад": srv
     choose(Form1->RadioButton3);

@@ -58,9 +58,9 @@ void AccountsTest::init() {
 }
 
 void AccountsTest::startOnUsers() {
-    m_ivanov = accounts::seedUser(f(), u"ivanov"_s, u"Secret 1"_s, m_office.pc1, kIvanovDescription);
-    m_petrov = accounts::seedUser(f(), u"petrov"_s, u"p2"_s, m_office.pc1);
-    m_sidorov = accounts::seedUser(f(), u"sidorov"_s, u"p3"_s, m_office.pc2);
+    m_ivanov = seed().user(u"ivanov"_s, u"Secret 1"_s, m_office.pc1, kIvanovDescription);
+    m_petrov = seed().user(u"petrov"_s, u"p2"_s, m_office.pc1);
+    m_sidorov = seed().user(u"sidorov"_s, u"p3"_s, m_office.pc2);
     QVERIFY(f().start());
     f().showTab(Form1->TabSheet2);
     QCOMPARE(f().column(Form1->DBGrid4, u"user_name"_s), (QStringList{u"ivanov"_s, u"petrov"_s}));
@@ -188,9 +188,8 @@ void AccountsTest::userSavedOntoAnotherMachineLeavesTheList() {
 }
 
 void AccountsTest::twoMachinesOfOneNameTakeTheFirst() {
-    const QStringList machine{u"machine_name"_s, u"id_working_group"_s};
-    const QString first = f().insert(u"db_machine"_s, machine, {u"twin"_s, m_office.store});
-    f().insert(u"db_machine"_s, machine, {u"twin"_s, m_office.office});
+    const QString first = seed().machine({.name = u"twin"_s, .workingGroup = m_office.store});
+    seed().machine({.name = u"twin"_s, .workingGroup = m_office.office});
     startOnUsers();
     f().ui().onModal([&](platform::Form&) {
         f().type(Form5->user_name, u"guest"_s);
@@ -206,8 +205,7 @@ void AccountsTest::machineBoxOffersEveryMachineAsItIsScrolled() {
     constexpr int kMore = 150;
     QString last;
     for (int i = 1; i <= kMore; ++i)
-        last = f().insert(u"db_machine"_s, {u"machine_name"_s, u"id_working_group"_s},
-                          {u"far-%1"_s.arg(i), m_office.store});
+        last = seed().machine({.name = u"far-%1"_s.arg(i), .workingGroup = m_office.store});
     startOnUsers();
     const int offered = 3 + kMore;
     f().ui().onModal([&](platform::Form&) {
@@ -257,7 +255,7 @@ void AccountsTest::editOfAUserWhoseMachineIsGone() {
 }
 
 void AccountsTest::addWithNoMachineSelected() {
-    f().insert(u"db_working_group"_s, {u"working_group_name"_s, u"description"_s}, {u"Пусто"_s, QString()});
+    seed().workingGroup(u"Пусто"_s);
     startOnUsers();
     f().clickRow(Form1->DBGrid1, 2);
     QCOMPARE(f().column(Form1->DBGrid2, u"machine_name"_s), QStringList());
@@ -331,19 +329,18 @@ void AccountsTest::deleteRemovesTheUserEverywhere() {
     startOnUsers();
     // Entries of ivanov and petrov on both machines, memberships in groups of both machines.
     const QString pc1 = m_office.pc1, pc2 = m_office.pc2;
-    const QStringList lists{u"db_local_users_allow"_s, u"db_local_users_deny"_s, u"db_net_users_allow"_s,
-                            u"db_net_users_deny"_s};
+    const QStringList& lists = test::OfficeBuilder::kAccessLists;
     for (const QString& table : lists) {
         for (const QString& user : {m_ivanov, m_petrov}) {
-            f().insert(table, {u"id_user"_s, u"id_machine"_s}, {user, pc1});
-            f().insert(table, {u"id_user"_s, u"id_machine"_s}, {user, pc2});
+            seed().listEntry(table, user, pc1);
+            seed().listEntry(table, user, pc2);
         }
     }
-    const QString admins = accounts::seedGroup(f(), pc1, u"Админы"_s);
-    const QString others = accounts::seedGroup(f(), pc2, u"Прочие"_s);
+    const QString admins = seed().group(pc1, u"Админы"_s);
+    const QString others = seed().group(pc2, u"Прочие"_s);
     for (const QString& group : {admins, others}) {
-        accounts::seedMember(f(), m_ivanov, group);
-        accounts::seedMember(f(), m_petrov, group);
+        seed().member(m_ivanov, group);
+        seed().member(m_petrov, group);
     }
     // The machine selected again, so that the lists show the seeded rows.
     f().clickRow(Form1->DBGrid2, 1);
@@ -379,8 +376,8 @@ void AccountsTest::deleteWithoutAUserDoesNothing_data() {
 void AccountsTest::deleteWithoutAUserDoesNothing() {
     QFETCH(int, workingGroup);
     QFETCH(int, machine);
-    f().insert(u"db_working_group"_s, {u"working_group_name"_s, u"description"_s}, {u"Пусто"_s, QString()});
-    f().insert(u"db_machine"_s, {u"machine_name"_s, u"id_working_group"_s}, {u"pc-empty"_s, m_office.office});
+    seed().workingGroup(u"Пусто"_s);
+    seed().machine({.name = u"pc-empty"_s, .workingGroup = m_office.office});
     startOnUsers();
     f().clickRow(Form1->DBGrid1, workingGroup);
     if (machine >= 0)
@@ -395,8 +392,8 @@ void AccountsTest::deleteWithoutAUserDoesNothing() {
 
 void AccountsTest::failedDeleteLeavesEverything() {
     startOnUsers();
-    f().insert(u"db_local_users_allow"_s, {u"id_user"_s, u"id_machine"_s}, {m_ivanov, m_office.pc1});
-    f().insert(u"db_net_users_deny"_s, {u"id_user"_s, u"id_machine"_s}, {m_ivanov, m_office.pc2});
+    seed().listEntry(u"db_local_users_allow"_s, m_ivanov, m_office.pc1);
+    seed().listEntry(u"db_net_users_deny"_s, m_ivanov, m_office.pc2);
     // The last step of the removal is made to fail: its table is gone.
     f().db().exec(u"ALTER TABLE db_group_and_users RENAME TO db_group_and_users_gone"_s);
 

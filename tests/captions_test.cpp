@@ -179,8 +179,7 @@ void CaptionsTest::everyTextAsGiven() {
     QFETCH(QString, text);
 
     // A machine selected, so that every list is open and shows its columns.
-    const QString group = f().insert(u"db_working_group"_s, {u"working_group_name"_s}, {u"Офис"_s});
-    f().insert(u"db_machine"_s, {u"machine_name"_s, u"id_working_group"_s}, {u"buh-1"_s, group});
+    seed().machine({.name = u"buh-1"_s, .workingGroup = seed().workingGroup(u"Офис"_s)});
     QVERIFY(f().start());
     const QHash<QString, QWidget*> windows{{u"Form1"_s, Form1}, {u"Form2"_s, Form2}, {u"Form3"_s, Form3},
                                            {u"Form4"_s, Form4}, {u"Form5"_s, Form5}, {u"Form6"_s, Form6},

@@ -57,30 +57,25 @@ void CascadeTest::init() {
 }
 
 void CascadeTest::seedOffice() {
-    const QStringList group{u"working_group_name"_s, u"description"_s};
-    m_accounts = f().insert(u"db_working_group"_s, group, {u"Бухгалтерия"_s, QString()});
-    m_store = f().insert(u"db_working_group"_s, group, {u"Склад"_s, QString()});
-    const QStringList hub{u"net_hub_name"_s, u"number_ports"_s, u"description"_s};
-    f().insert(u"db_net_hub"_s, hub, {u"hub-1"_s, u"8"_s, QString()});
-    f().insert(u"db_net_hub"_s, hub, {u"hub-2"_s, u"16"_s, QString()});
-    const QStringList machine{u"machine_name"_s, u"ip_address"_s, u"id_working_group"_s, u"net_hub"_s,
-                              u"id_utp_cable"_s};
-    m_pc1 = f().insert(u"db_machine"_s, machine, {u"pc-01"_s, u"10.0.0.1"_s, m_accounts, u"hub-2"_s, u"1"_s});
-    m_pc2 = f().insert(u"db_machine"_s, machine, {u"pc-02"_s, u"10.0.0.2"_s, m_accounts, u"hub-1"_s, u"2"_s});
-    m_pc3 = f().insert(u"db_machine"_s, machine, {u"pc-03"_s, u"10.0.0.3"_s, m_store, u"hub-1"_s, u"3"_s});
-    const QStringList user{u"user_name"_s, u"user_password"_s, u"id_machine"_s, u"description"_s};
-    m_ivanov =
-        f().insert(u"db_users"_s, user, {u"ivanov"_s, u"Secret 1"_s, m_pc2, u"Главный бухгалтер\n\r\n\rкаб. 5"_s});
-    f().insert(u"db_users"_s, user, {u"petrov"_s, u"p2"_s, m_pc2, QString()});
-    f().insert(u"db_users"_s, user, {u"sidorov"_s, u"p3"_s, m_pc1, QString()});
-    m_admins = f().insert(u"db_group"_s, {u"id_machine"_s, u"group_name"_s, u"description"_s},
-                          {m_pc2, u"Админы"_s, QString()});
-    f().insert(u"db_group_and_users"_s, {u"id_user"_s, u"id_group"_s}, {m_ivanov, m_admins});
-    const QString docs = f().insert(u"db_shares"_s, {u"share_name"_s, u"id_machine"_s, u"share_address"_s},
-                                    {u"docs"_s, m_pc2, u"\\\\pc-02\\docs"_s});
-    f().insert(u"db_share_permit"_s, {u"id_share"_s, u"id_group"_s, u"full_access"_s, u"changes"_s, u"reading"_s},
-               {docs, m_admins, u"1"_s, u"0"_s, u"1"_s});
-    f().insert(u"db_local_users_allow"_s, {u"id_user"_s, u"id_machine"_s}, {m_ivanov, m_pc2});
+    test::OfficeBuilder b = seed();
+    m_accounts = b.workingGroup(u"Бухгалтерия"_s);
+    m_store = b.workingGroup(u"Склад"_s);
+    b.hub(u"hub-1"_s, u"8"_s);
+    b.hub(u"hub-2"_s, u"16"_s);
+    m_pc1 = b.machine(
+        {.name = u"pc-01"_s, .ip = u"10.0.0.1"_s, .workingGroup = m_accounts, .port = u"1"_s, .hub = u"hub-2"_s});
+    m_pc2 = b.machine(
+        {.name = u"pc-02"_s, .ip = u"10.0.0.2"_s, .workingGroup = m_accounts, .port = u"2"_s, .hub = u"hub-1"_s});
+    m_pc3 = b.machine(
+        {.name = u"pc-03"_s, .ip = u"10.0.0.3"_s, .workingGroup = m_store, .port = u"3"_s, .hub = u"hub-1"_s});
+    m_ivanov = b.user(u"ivanov"_s, u"Secret 1"_s, m_pc2, u"Главный бухгалтер\n\r\n\rкаб. 5"_s);
+    b.user(u"petrov"_s, u"p2"_s, m_pc2);
+    b.user(u"sidorov"_s, u"p3"_s, m_pc1);
+    m_admins = b.group(m_pc2, u"Админы"_s);
+    b.member(m_ivanov, m_admins);
+    const QString docs = b.share(u"docs"_s, m_pc2, u"\\\\pc-02\\docs"_s);
+    b.right(docs, m_admins, u"1"_s, u"0"_s, u"1"_s);
+    b.listEntry(u"db_local_users_allow"_s, m_ivanov, m_pc2);
 }
 
 void CascadeTest::firstListsAfterStart() {
@@ -131,7 +126,7 @@ void CascadeTest::machineListFollowsTheLastMasterSelected() {
 
 void CascadeTest::workingGroupWithoutMachinesKeepsTheMachinesLists() {
     seedOffice();
-    f().insert(u"db_working_group"_s, {u"working_group_name"_s, u"description"_s}, {u"Пусто"_s, QString()});
+    seed().workingGroup(u"Пусто"_s);
     QVERIFY(f().start());
     f().clickRow(Form1->DBGrid1, 2);
     QCOMPARE(Form1->Label3->text(), u"Пусто"_s);
@@ -159,9 +154,8 @@ void CascadeTest::machineWithoutGroupsOrShares() {
 }
 
 void CascadeTest::emptyWorkingGroupListStopsTheMachineHandler() {
-    f().insert(u"db_net_hub"_s, {u"net_hub_name"_s, u"number_ports"_s, u"description"_s}, {u"hub-1"_s, u"8"_s, {}});
-    f().insert(u"db_machine"_s, {u"machine_name"_s, u"id_working_group"_s, u"net_hub"_s},
-               {u"pc"_s, u"5"_s, u"hub-1"_s});
+    seed().hub(u"hub-1"_s, u"8"_s);
+    seed().machine({.name = u"pc"_s, .workingGroup = u"5"_s, .hub = u"hub-1"_s});
     QVERIFY(f().start());
     QCOMPARE(Form1->Label3->text(), QString());
     QCOMPARE(Form1->Label6->text(), u"hub-1   Портов: 8"_s);
@@ -184,21 +178,18 @@ void CascadeTest::userCardByteForByte() {
 }
 
 void CascadeTest::cardOfAUserWhoseMachineIsGone() {
-    f().insert(u"db_working_group"_s, {u"working_group_name"_s, u"description"_s}, {u"Офис"_s, QString()});
-    f().insert(u"db_machine"_s, {u"machine_name"_s, u"id_working_group"_s}, {u"pc"_s, u"1"_s});
-    f().insert(u"db_users"_s, {u"user_name"_s, u"user_password"_s, u"id_machine"_s, u"description"_s},
-               {u"orphan"_s, u"x"_s, u"999"_s, u"text"_s});
+    seed().workingGroup(u"Офис"_s);
+    seed().machine({.name = u"pc"_s, .workingGroup = u"1"_s});
+    seed().user(u"orphan"_s, u"x"_s, u"999"_s, u"text"_s);
     QVERIFY(f().start());
     QCOMPARE(Form1->RichEdit1->text(), card({}, {}, {}, {}, {}, {}));
 }
 
 void CascadeTest::cardOfAUserWhoseWorkingGroupIsGone() {
     seedOffice();
-    f().insert(u"db_net_hub"_s, {u"net_hub_name"_s, u"number_ports"_s, u"description"_s}, {u"hub-3"_s, u"4"_s, {}});
-    const QString lost = f().insert(u"db_machine"_s, {u"machine_name"_s, u"id_working_group"_s, u"net_hub"_s},
-                                    {u"pc-lost"_s, u"777"_s, u"hub-3"_s});
-    f().insert(u"db_users"_s, {u"user_name"_s, u"user_password"_s, u"id_machine"_s, u"description"_s},
-               {u"nobody"_s, u"x"_s, lost, u"text"_s});
+    seed().hub(u"hub-3"_s, u"4"_s);
+    const QString lost = seed().machine({.name = u"pc-lost"_s, .workingGroup = u"777"_s, .hub = u"hub-3"_s});
+    seed().user(u"nobody"_s, u"x"_s, lost, u"text"_s);
     QVERIFY(f().start());
     f().clickRow(Form1->DBGrid3, 2);
     QCOMPARE(Form1->Label24->text(), u"pc-lost"_s);

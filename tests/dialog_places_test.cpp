@@ -86,7 +86,7 @@ private slots:
 };
 
 void DialogPlacesTest::editorsOpenCentredOverTheMainWindow() {
-    f().insert(u"db_working_group"_s, {u"working_group_name"_s}, {u"Офис"_s});
+    seed().workingGroup(u"Офис"_s);
     QVERIFY(f().start());
     for (platform::SpeedButton* add : {Form1->SpeedButton1, Form1->SpeedButton4, Form1->SpeedButton9}) {
         whileShown([&] { f().press(add); },
@@ -112,9 +112,8 @@ void DialogPlacesTest::longInfoStaysOnTheScreenAndCopiesWhole_data() {
 void DialogPlacesTest::longInfoStaysOnTheScreenAndCopiesWhole() {
     QFETCH(QString, description);
 
-    const QString group = f().insert(u"db_working_group"_s, {u"working_group_name"_s}, {u"Офис"_s});
-    f().insert(u"db_machine"_s, {u"machine_name"_s, u"id_working_group"_s, u"description"_s},
-               {u"buh-1"_s, group, description});
+    const QString group = seed().workingGroup(u"Офис"_s);
+    seed().machine({.name = u"buh-1"_s, .workingGroup = group, .description = description});
     QVERIFY(f().start());
     f().clickRow(Form1->DBGrid2, 0);
 

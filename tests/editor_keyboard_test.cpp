@@ -63,18 +63,16 @@ private:
 // group and a share on which the group holds a right.
 void EditorKeyboardTest::init() {
     ProgramTest::init();
-    f().insert(u"db_working_group"_s, {u"working_group_name"_s}, {u"Склад"_s});
-    const QString group = f().insert(u"db_working_group"_s, {u"working_group_name"_s}, {u"Офис"_s});
-    const QString machine = f().insert(u"db_machine"_s, {u"machine_name"_s, u"id_working_group"_s, u"id_utp_cable"_s},
-                                       {u"buh-1"_s, group, u"3"_s});
+    test::OfficeBuilder b = seed();
+    b.workingGroup(u"Склад"_s);
+    const QString group = b.workingGroup(u"Офис"_s);
+    const QString machine = b.machine({.name = u"buh-1"_s, .workingGroup = group, .port = u"3"_s});
     for (const auto& [name, ports] : {std::pair{u"hub-10"_s, u"10"_s}, {u"hub-1"_s, u"8"_s}, {u"Core"_s, u"24"_s}})
-        f().insert(u"db_net_hub"_s, {u"net_hub_name"_s, u"number_ports"_s}, {name, ports});
-    f().insert(u"db_users"_s, {u"user_name"_s, u"id_machine"_s}, {u"ivanov"_s, machine});
-    const QString userGroup =
-        f().insert(u"db_group"_s, {u"group_name"_s, u"id_machine"_s}, {u"Бухгалтерия"_s, machine});
-    const QString share = f().insert(u"db_shares"_s, {u"share_name"_s, u"id_machine"_s}, {u"docs"_s, machine});
-    f().insert(u"db_share_permit"_s, {u"id_share"_s, u"id_group"_s, u"full_access"_s, u"changes"_s, u"reading"_s},
-               {share, userGroup, u"1"_s, u"0"_s, u"1"_s});
+        b.hub(name, ports);
+    b.user(u"ivanov"_s, {}, machine);
+    const QString userGroup = b.group(machine, u"Бухгалтерия"_s);
+    const QString share = b.share(u"docs"_s, machine);
+    b.right(share, userGroup, u"1"_s, u"0"_s, u"1"_s);
     QVERIFY(f().start());
     // The machine list shows the working group's machine (it showed the first hub's), the way a
     // person picks it.

@@ -39,11 +39,11 @@ void GridRowsTest::init() {
     ProgramTest::init();
     // pc-01, the machine selected after start-up, with two users and two groups.
     const accounts::Office office = accounts::seedOffice(f());
-    accounts::seedUser(f(), u"ivanov"_s, u"1"_s, office.pc1);
-    accounts::seedUser(f(), u"petrov"_s, u"2"_s, office.pc1);
-    accounts::seedUser(f(), u"sidorov"_s, u"3"_s, office.pc2);
-    accounts::seedGroup(f(), office.pc1, u"Бухгалтерия"_s);
-    accounts::seedGroup(f(), office.pc1, u"Склад"_s);
+    seed().user(u"ivanov"_s, u"1"_s, office.pc1);
+    seed().user(u"petrov"_s, u"2"_s, office.pc1);
+    seed().user(u"sidorov"_s, u"3"_s, office.pc2);
+    seed().group(office.pc1, u"Бухгалтерия"_s);
+    seed().group(office.pc1, u"Склад"_s);
     QVERIFY(f().start());
 }
 

@@ -35,9 +35,7 @@ private:
         return f().db().rows(u"SELECT id_user, id_group FROM db_group_and_users ORDER BY id_group_and_users"_s);
     }
     QString right(const QString& share, const QString& group) {
-        return f().insert(u"db_share_permit"_s,
-                          {u"id_share"_s, u"id_group"_s, u"full_access"_s, u"changes"_s, u"reading"_s},
-                          {share, group, u"1"_s, u"0"_s, u"1"_s});
+        return seed().right(share, group, u"1"_s, u"0"_s, u"1"_s);
     }
     // The groups tab of pc-01: "Админы" with ivanov as its member, and "Прочие".
     void startOnGroups();
@@ -51,14 +49,14 @@ const QString kAdminsDescription = u"Полный доступ\n\r\n\rк сер�
 void GroupsTest::init() {
     ProgramTest::init();
     m_office = accounts::seedOffice(f());
-    m_ivanov = accounts::seedUser(f(), u"ivanov"_s, u"1"_s, m_office.pc1);
-    m_petrov = accounts::seedUser(f(), u"petrov"_s, u"2"_s, m_office.pc1);
+    m_ivanov = seed().user(u"ivanov"_s, u"1"_s, m_office.pc1);
+    m_petrov = seed().user(u"petrov"_s, u"2"_s, m_office.pc1);
 }
 
 void GroupsTest::startOnGroups() {
-    m_admins = accounts::seedGroup(f(), m_office.pc1, u"Админы"_s, kAdminsDescription);
-    m_others = accounts::seedGroup(f(), m_office.pc1, u"Прочие"_s);
-    accounts::seedMember(f(), m_ivanov, m_admins);
+    m_admins = seed().group(m_office.pc1, u"Админы"_s, kAdminsDescription);
+    m_others = seed().group(m_office.pc1, u"Прочие"_s);
+    seed().member(m_ivanov, m_admins);
     QVERIFY(f().start());
     f().showTab(Form1->TabSheet4);
     QCOMPARE(f().column(Form1->DBGrid10, u"group_name"_s), (QStringList{u"Админы"_s, u"Прочие"_s}));
@@ -100,7 +98,7 @@ void GroupsTest::addStoresAGroupOfTheSelectedMachine() {
 void GroupsTest::addWithoutAMachineOpensNoEditor() {
     // A group belongs to a machine: with no machine selected the editor does not open, so no
     // group can be stored on no machine.
-    f().insert(u"db_working_group"_s, {u"working_group_name"_s, u"description"_s}, {u"Пусто"_s, QString()});
+    seed().workingGroup(u"Пусто"_s);
     startOnGroups();
     f().clickRow(Form1->DBGrid1, 2);
     QCOMPARE(f().column(Form1->DBGrid2, u"machine_name"_s), QStringList());
@@ -111,7 +109,7 @@ void GroupsTest::addWithoutAMachineOpensNoEditor() {
 }
 
 void GroupsTest::editKeepsTheGroupOnItsMachine() {
-    f().insert(u"db_working_group"_s, {u"working_group_name"_s, u"description"_s}, {u"Пусто"_s, QString()});
+    seed().workingGroup(u"Пусто"_s);
     startOnGroups();
     // No machine selected now; the group list still shows the groups of pc-01.
     f().clickRow(Form1->DBGrid1, 2);
@@ -130,12 +128,11 @@ void GroupsTest::editKeepsTheGroupOnItsMachine() {
 }
 
 void GroupsTest::deleteTakesMembershipsAndRights() {
-    const QStringList share{u"share_name"_s, u"id_machine"_s, u"share_address"_s};
-    const QString docs = f().insert(u"db_shares"_s, share, {u"docs"_s, m_office.pc1, u"\\\\pc-01\\docs"_s});
-    const QString backup = f().insert(u"db_shares"_s, share, {u"backup"_s, m_office.pc2, u"\\\\pc-02\\backup"_s});
+    const QString docs = seed().share(u"docs"_s, m_office.pc1, u"\\\\pc-01\\docs"_s);
+    const QString backup = seed().share(u"backup"_s, m_office.pc2, u"\\\\pc-02\\backup"_s);
     startOnGroups();
-    accounts::seedMember(f(), m_petrov, m_admins);
-    accounts::seedMember(f(), m_petrov, m_others);
+    seed().member(m_petrov, m_admins);
+    seed().member(m_petrov, m_others);
     right(docs, m_admins);
     right(backup, m_admins);
     const QString kept = right(docs, m_others);
@@ -171,7 +168,7 @@ void GroupsTest::failedDeleteLeavesEverything() {
 }
 
 void GroupsTest::deleteWithoutAGroupDoesNothing() {
-    accounts::seedGroup(f(), m_office.pc2, u"Чужая"_s);
+    seed().group(m_office.pc2, u"Чужая"_s);
     QVERIFY(f().start());
     f().showTab(Form1->TabSheet4); // pc-01 has no groups
     f().press(Form1->SpeedButton23);
@@ -206,7 +203,7 @@ void GroupsTest::info() {
 void GroupsTest::infoBeforeAnyGroupListIsAnError() {
     // Without a working group the machine handler never ran: the group list was never opened.
     startAfresh();
-    f().insert(u"db_machine"_s, {u"machine_name"_s, u"id_working_group"_s}, {u"pc"_s, u"7"_s});
+    seed().machine({.name = u"pc"_s, .workingGroup = u"7"_s});
     QVERIFY(f().start());
     QVERIFY(!DM->Query9->active());
     f().press(Form1->SpeedButton25);
@@ -238,9 +235,9 @@ void GroupsTest::membersAddOnceAndRemove() {
 }
 
 void GroupsTest::membershipNeedsAGroupAndAUser() {
-    const QString store = accounts::seedGroup(f(), m_office.srv, u"Склад"_s);
+    const QString store = seed().group(m_office.srv, u"Склад"_s);
     // Its one member is a user of another machine: srv's user list stays empty.
-    accounts::seedMember(f(), m_ivanov, store);
+    seed().member(m_ivanov, store);
     QVERIFY(f().start());
     // pc-01: users, no groups.
     f().showTab(Form1->TabSheet4);

@@ -282,13 +282,13 @@ void HostileTextTest::everyBoxKeepsItsText() {
 // The cells of the live lists, edited in place: the layer's own update by the row's key.
 void HostileTextTest::inPlaceEditsKeepTheText() {
     QFETCH(QString, text);
-    const QString group = f().insert(u"db_working_group"_s, {u"working_group_name"_s}, {u"старое"_s});
-    f().insert(u"db_net_hub"_s, {u"net_hub_name"_s, u"number_ports"_s}, {u"hub"_s, u"8"_s});
-    const QString machine = f().insert(u"db_machine"_s, {u"machine_name"_s, u"id_working_group"_s, u"net_hub"_s},
-                                       {u"старое"_s, group, u"hub"_s});
-    f().insert(u"db_users"_s, {u"user_name"_s, u"id_machine"_s}, {u"старое"_s, machine});
-    f().insert(u"db_group"_s, {u"group_name"_s, u"id_machine"_s}, {u"старое"_s, machine});
-    f().insert(u"db_shares"_s, {u"share_name"_s, u"id_machine"_s}, {u"старое"_s, machine});
+    test::OfficeBuilder b = seed();
+    const QString group = b.workingGroup(u"старое"_s);
+    b.hub(u"hub"_s, u"8"_s);
+    const QString machine = b.machine({.name = u"старое"_s, .workingGroup = group, .hub = u"hub"_s});
+    b.user(u"старое"_s, {}, machine);
+    b.group(machine, u"старое"_s);
+    b.share(u"старое"_s, machine);
     QVERIFY(f().start());
 
     // The machine first: a renamed hub takes the machine list to that name's machines.

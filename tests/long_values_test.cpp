@@ -115,10 +115,9 @@ void LongValuesTest::editAndSaveKeepEveryCharacter() {
 }
 
 void LongValuesTest::cellEditedInPlaceKeepsEveryCharacter() {
-    const QString group = f().insert(u"db_working_group"_s, {u"working_group_name"_s}, {u"Офис"_s});
+    const QString group = seed().workingGroup(u"Офис"_s);
     const QString number = value(u"inventory_number"_s);
-    f().insert(u"db_machine"_s, {u"machine_name"_s, u"id_working_group"_s, u"inventory_number"_s},
-               {u"buh-1"_s, group, number});
+    seed().machine({.name = u"buh-1"_s, .workingGroup = group, .inventoryNumber = number});
     QVERIFY(f().start());
 
     // The inventory number's cell opened for editing and left as it is.

@@ -21,8 +21,6 @@ namespace {
 
 const QString kSeparator = u"\n\r\n\r"_s;
 
-const QStringList kGroupColumns{u"working_group_name"_s, u"description"_s};
-const QStringList kHubColumns{u"net_hub_name"_s, u"number_ports"_s, u"description"_s};
 const QStringList kMachineColumns{u"machine_name"_s,     u"ip_address"_s, u"net_mask"_s,     u"id_working_group"_s,
                                   u"inventory_number"_s, u"model_name"_s, u"model"_s,        u"owner"_s,
                                   u"division"_s,         u"room"_s,       u"id_utp_cable"_s, u"net_hub"_s,
@@ -119,20 +117,30 @@ private:
 };
 
 void NetworkTest::seedOffice() {
-    m_accounts = f().insert(u"db_working_group"_s, kGroupColumns, {u"Бухгалтерия"_s, u"Первый этаж\n\r\n\rкаб. 1-5"_s});
-    m_store = f().insert(u"db_working_group"_s, kGroupColumns, {u"Склад"_s, QString()});
-    m_hub1 = f().insert(u"db_net_hub"_s, kHubColumns, {u"hub-1"_s, u"8"_s, u"у входа"_s});
-    m_hub2 = f().insert(u"db_net_hub"_s, kHubColumns, {u"hub-2"_s, u"16"_s, QString()});
-    m_pc1 =
-        f().insert(u"db_machine"_s, kMachineColumns,
-                   {u"pc-01"_s, u"10.0.0.1"_s, u"255.255.255.0"_s, m_accounts, u"INV-1"_s, u"HP"_s, u"ProDesk 400"_s,
-                    u"Иванов"_s, u"Бухгалтерия"_s, u"5"_s, u"1"_s, u"hub-1"_s, u"Стол у окна\n\r\n\rВторой монитор"_s});
-    const QStringList cabled{u"machine_name"_s, u"ip_address"_s, u"id_working_group"_s, u"id_utp_cable"_s,
-                             u"net_hub"_s};
-    m_pc2 = f().insert(u"db_machine"_s, cabled, {u"pc-02"_s, u"10.0.0.2"_s, m_accounts, u"2"_s, u"hub-1"_s});
-    m_pc3 = f().insert(u"db_machine"_s, cabled, {u"pc-03"_s, u"10.0.0.3"_s, m_store, u"1"_s, u"hub-2"_s});
-    f().insert(u"db_users"_s, {u"user_name"_s, u"id_machine"_s}, {u"petrov"_s, m_pc2});
-    f().insert(u"db_shares"_s, {u"share_name"_s, u"id_machine"_s}, {u"docs"_s, m_pc2});
+    test::OfficeBuilder b = seed();
+    m_accounts = b.workingGroup(u"Бухгалтерия"_s, u"Первый этаж\n\r\n\rкаб. 1-5"_s);
+    m_store = b.workingGroup(u"Склад"_s);
+    m_hub1 = b.hub(u"hub-1"_s, u"8"_s, u"у входа"_s);
+    m_hub2 = b.hub(u"hub-2"_s, u"16"_s);
+    m_pc1 = b.machine({.name = u"pc-01"_s,
+                       .ip = u"10.0.0.1"_s,
+                       .mask = u"255.255.255.0"_s,
+                       .workingGroup = m_accounts,
+                       .inventoryNumber = u"INV-1"_s,
+                       .modelName = u"HP"_s,
+                       .model = u"ProDesk 400"_s,
+                       .owner = u"Иванов"_s,
+                       .division = u"Бухгалтерия"_s,
+                       .room = u"5"_s,
+                       .port = u"1"_s,
+                       .hub = u"hub-1"_s,
+                       .description = u"Стол у окна\n\r\n\rВторой монитор"_s});
+    m_pc2 = b.machine(
+        {.name = u"pc-02"_s, .ip = u"10.0.0.2"_s, .workingGroup = m_accounts, .port = u"2"_s, .hub = u"hub-1"_s});
+    m_pc3 = b.machine(
+        {.name = u"pc-03"_s, .ip = u"10.0.0.3"_s, .workingGroup = m_store, .port = u"1"_s, .hub = u"hub-2"_s});
+    b.user(u"petrov"_s, {}, m_pc2);
+    b.share(u"docs"_s, m_pc2);
 }
 
 QList<QStringList> NetworkTest::rowsOf(const QString& table, const QString& columns) {
@@ -178,7 +186,7 @@ void NetworkTest::guardsOnAnEmptyInventory() {
 }
 
 void NetworkTest::machineGuardsWithoutMachines() {
-    f().insert(u"db_working_group"_s, kGroupColumns, {u"Офис"_s, QString()});
+    seed().workingGroup(u"Офис"_s);
     QVERIFY(f().start());
     f().press(Form1->SpeedButton5);
     f().press(Form1->SpeedButton6);
@@ -249,7 +257,7 @@ void NetworkTest::infoTexts() {
     if (office)
         seedOffice();
     else
-        f().insert(u"db_working_group"_s, kGroupColumns, {u"Офис"_s, QString()});
+        seed().workingGroup(u"Офис"_s);
     QVERIFY(f().start());
     f().press(Form1->findChild<platform::SpeedButton*>(u"SpeedButton%1"_s.arg(button)));
     QCOMPARE(f().ui().messages(), QStringList{expected.replace(u"{id}"_s, m_pc1)});
@@ -540,7 +548,7 @@ void NetworkTest::deleteHub() {
     QFETCH(QStringList, hubsLeft);
     seedOffice();
     if (twin)
-        f().insert(u"db_net_hub"_s, kHubColumns, {u"hub-1"_s, u"4"_s, QString()});
+        seed().hub(u"hub-1"_s, u"4"_s);
     QVERIFY(f().start());
     f().press(Form1->SpeedButton10); // hub-1, the first
 
@@ -631,10 +639,10 @@ void NetworkTest::ping() {
     QFETCH(QString, terminal);
     QFETCH(QStringList, arguments);
 
-    const QString office = f().insert(u"db_working_group"_s, kGroupColumns, {u"Офис"_s, QString()});
+    const QString office = seed().workingGroup(u"Офис"_s);
     if (!name.isEmpty()) {
         for (const QString& machine : {u"pc-other"_s, name})
-            f().insert(u"db_machine"_s, {u"machine_name"_s, u"id_working_group"_s}, {machine, office});
+            seed().machine({.name = machine, .workingGroup = office});
     }
     QVERIFY(f().start());
     if (!name.isEmpty())

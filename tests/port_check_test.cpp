@@ -111,17 +111,16 @@ void PortCheckTest::checkAndSave() {
     QFETCH(QStringList, checked);
     QFETCH(QStringList, refused);
 
-    const QString office =
-        f().insert(u"db_working_group"_s, {u"working_group_name"_s, u"description"_s}, {u"Офис"_s, QString()});
-    const QStringList hubColumns{u"net_hub_name"_s, u"number_ports"_s, u"description"_s};
+    test::OfficeBuilder b = seed();
+    const QString office = b.workingGroup(u"Офис"_s);
     for (const auto& [name, ports] :
          {std::pair{u"hub-8"_s, u"8"_s}, {u"bad"_s, u"many"_s}, {u"twin"_s, u"4"_s}, {u"twin"_s, u"12"_s}})
-        f().insert(u"db_net_hub"_s, hubColumns, {name, ports, QString()});
-    const QStringList machineColumns{u"machine_name"_s, u"id_working_group"_s, u"net_hub"_s, u"id_utp_cable"_s};
-    f().insert(u"db_machine"_s, machineColumns, {u"pc-3"_s, office, u"hub-8"_s, u"3"_s});
-    f().insert(u"db_machine"_s, machineColumns, {u"pc-20"_s, office, u"hub-8"_s, u"20"_s});
+        b.hub(name, ports);
+    b.machine({.name = u"pc-3"_s, .workingGroup = office, .port = u"3"_s, .hub = u"hub-8"_s});
+    b.machine({.name = u"pc-20"_s, .workingGroup = office, .port = u"20"_s, .hub = u"hub-8"_s});
+    // Uncabled as the editor stores it: an empty hub and port, which the check finds as taken.
     if (looseMachine)
-        f().insert(u"db_machine"_s, machineColumns, {u"loose"_s, office, QString(), QString()});
+        b.machine({.name = u"loose"_s, .workingGroup = office, .port = u""_s, .hub = u""_s});
     QVERIFY(f().start());
 
     const bool adding = machine.isEmpty();
@@ -204,12 +203,9 @@ void PortCheckTest::portsAreNumbers() {
     QFETCH(QString, checked);
     QFETCH(QString, saved);
 
-    const QString office =
-        f().insert(u"db_working_group"_s, {u"working_group_name"_s, u"description"_s}, {u"Офис"_s, QString()});
-    f().insert(u"db_net_hub"_s, {u"net_hub_name"_s, u"number_ports"_s, u"description"_s},
-               {u"hub-8"_s, u"8"_s, QString()});
-    f().insert(u"db_machine"_s, {u"machine_name"_s, u"id_working_group"_s, u"net_hub"_s, u"id_utp_cable"_s},
-               {u"pc-1"_s, office, u"hub-8"_s, stored});
+    const QString office = seed().workingGroup(u"Офис"_s);
+    seed().hub(u"hub-8"_s, u"8"_s);
+    seed().machine({.name = u"pc-1"_s, .workingGroup = office, .port = stored, .hub = u"hub-8"_s});
     QVERIFY(f().start());
 
     Outcome check, save;

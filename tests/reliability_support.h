@@ -4,6 +4,7 @@
 // whole inventory as rows, to show that a failed operation changed nothing, and a small office to
 // fail on.
 
+#include "OfficeBuilder.h"
 #include "ProgramFixture.h"
 #include "pk.h"
 
@@ -72,29 +73,23 @@ struct Office {
 };
 
 inline Office seedOffice(test::ProgramFixture& f) {
+    test::OfficeBuilder b(f);
     Office o;
-    const QStringList group{u"working_group_name"_s, u"description"_s};
-    o.office = f.insert(u"db_working_group"_s, group, {u"Офис"_s, u"первый этаж"_s});
-    o.store = f.insert(u"db_working_group"_s, group, {u"Склад"_s, QString()});
-    o.hub = f.insert(u"db_net_hub"_s, {u"net_hub_name"_s, u"number_ports"_s, u"description"_s},
-                     {u"hub-1"_s, u"8"_s, u"коридор"_s});
-    const QStringList machine{u"machine_name"_s, u"ip_address"_s, u"id_working_group"_s, u"net_hub"_s,
-                              u"id_utp_cable"_s};
-    o.pc1 = f.insert(u"db_machine"_s, machine, {u"pc-01"_s, u"10.0.0.1"_s, o.office, u"hub-1"_s, u"1"_s});
-    f.insert(u"db_machine"_s, machine, {u"pc-02"_s, u"10.0.0.2"_s, o.office, u"hub-1"_s, u"2"_s});
-    f.insert(u"db_machine"_s, machine, {u"srv"_s, u"10.0.0.9"_s, o.store, QString(), QString()});
-    o.petrov = f.insert(u"db_users"_s, {u"user_name"_s, u"user_password"_s, u"id_machine"_s, u"description"_s},
-                        {u"petrov"_s, u"p1"_s, o.pc1, QString()});
-    for (const QString& list :
-         {u"db_local_users_allow"_s, u"db_local_users_deny"_s, u"db_net_users_allow"_s, u"db_net_users_deny"_s})
-        f.insert(list, {u"id_user"_s, u"id_machine"_s}, {o.petrov, o.pc1});
-    o.admins =
-        f.insert(u"db_group"_s, {u"id_machine"_s, u"group_name"_s, u"description"_s}, {o.pc1, u"Админы"_s, QString()});
-    f.insert(u"db_group_and_users"_s, {u"id_user"_s, u"id_group"_s}, {o.petrov, o.admins});
-    o.docs = f.insert(u"db_shares"_s, {u"share_name"_s, u"id_machine"_s, u"share_address"_s, u"description"_s},
-                      {u"docs"_s, o.pc1, u"D:\\DOCS"_s, QString()});
-    f.insert(u"db_share_permit"_s, {u"id_share"_s, u"id_group"_s, u"full_access"_s, u"changes"_s, u"reading"_s},
-             {o.docs, o.admins, u"1"_s, u"0"_s, u"1"_s});
+    o.office = b.workingGroup(u"Офис"_s, u"первый этаж"_s);
+    o.store = b.workingGroup(u"Склад"_s);
+    o.hub = b.hub(u"hub-1"_s, u"8"_s, u"коридор"_s);
+    o.pc1 = b.machine(
+        {.name = u"pc-01"_s, .ip = u"10.0.0.1"_s, .workingGroup = o.office, .port = u"1"_s, .hub = u"hub-1"_s});
+    b.machine({.name = u"pc-02"_s, .ip = u"10.0.0.2"_s, .workingGroup = o.office, .port = u"2"_s, .hub = u"hub-1"_s});
+    // Uncabled as the editor stores it: an empty hub and port.
+    b.machine({.name = u"srv"_s, .ip = u"10.0.0.9"_s, .workingGroup = o.store, .port = u""_s, .hub = u""_s});
+    o.petrov = b.user(u"petrov"_s, u"p1"_s, o.pc1);
+    for (const QString& list : test::OfficeBuilder::kAccessLists)
+        b.listEntry(list, o.petrov, o.pc1);
+    o.admins = b.group(o.pc1, u"Админы"_s);
+    b.member(o.petrov, o.admins);
+    o.docs = b.share(u"docs"_s, o.pc1, u"D:\\DOCS"_s);
+    b.right(o.docs, o.admins, u"1"_s, u"0"_s, u"1"_s);
     return o;
 }
 

@@ -340,28 +340,22 @@ void ReportTest::edgeCases() {
 void ReportTest::severalOfEachNumberedFromOne() {
     // Keys in every joined list rise in the same order as the rows they join with, so that the
     // order the engine returns does not depend on which side it reads first.
-    const QString ivanov =
-        f().insert(u"db_users"_s, {u"user_name"_s, u"user_password"_s, u"id_machine"_s, u"description"_s},
-                   {u"ivanov"_s, u"i-pass"_s, kMachine, u"кассир"_s});
-    const QStringList entry{u"id_user"_s, u"id_machine"_s};
-    f().insert(u"db_local_users_allow"_s, entry, {ivanov, kMachine});
-    f().insert(u"db_net_users_allow"_s, entry, {kPetrov, kMachine});
-    f().insert(u"db_net_users_allow"_s, entry, {ivanov, kMachine});
-    f().insert(u"db_net_users_deny"_s, entry, {ivanov, kMachine});
-    f().insert(u"db_group_and_users"_s, {u"id_user"_s, u"id_group"_s}, {ivanov, kAccountants});
-    const QString cashiers = f().insert(u"db_group"_s, {u"id_machine"_s, u"group_name"_s, u"description"_s},
-                                        {kMachine, u"Кассиры"_s, QString()});
-    f().insert(u"db_group_and_users"_s, {u"id_user"_s, u"id_group"_s}, {ivanov, cashiers});
-    const QStringList permit{u"id_share"_s, u"id_group"_s, u"full_access"_s, u"changes"_s, u"reading"_s};
-    f().insert(u"db_share_permit"_s, permit, {kDocs, cashiers, u"0"_s, u"0"_s, u"1"_s});
-    const QString cash =
-        f().insert(u"db_shares"_s, {u"share_name"_s, u"id_machine"_s, u"share_address"_s, u"description"_s},
-                   {u"CASH"_s, kMachine, u"E:\\CASH"_s, u"касса"_s});
-    f().insert(u"db_share_permit"_s, permit, {cash, cashiers, u"1"_s, u"1"_s, u"1"_s});
+    test::OfficeBuilder b = seed();
+    const QString ivanov = b.user(u"ivanov"_s, u"i-pass"_s, kMachine, u"кассир"_s);
+    b.listEntry(u"db_local_users_allow"_s, ivanov, kMachine);
+    b.listEntry(u"db_net_users_allow"_s, kPetrov, kMachine);
+    b.listEntry(u"db_net_users_allow"_s, ivanov, kMachine);
+    b.listEntry(u"db_net_users_deny"_s, ivanov, kMachine);
+    b.member(ivanov, kAccountants);
+    const QString cashiers = b.group(kMachine, u"Кассиры"_s);
+    b.member(ivanov, cashiers);
+    b.right(kDocs, cashiers, u"0"_s, u"0"_s, u"1"_s);
+    const QString cash = b.share(u"CASH"_s, kMachine, u"E:\\CASH"_s, u"касса"_s);
+    b.right(cash, cashiers, u"1"_s, u"1"_s, u"1"_s);
     // Another machine's rows stay out of this machine's report.
-    f().insert(u"db_users"_s, {u"user_name"_s, u"id_machine"_s}, {u"stranger"_s, u"13"_s});
-    f().insert(u"db_group"_s, {u"id_machine"_s, u"group_name"_s}, {u"13"_s, u"Чужие"_s});
-    f().insert(u"db_shares"_s, {u"share_name"_s, u"id_machine"_s}, {u"OTHER"_s, u"13"_s});
+    b.user(u"stranger"_s, {}, u"13"_s);
+    b.group(u"13"_s, u"Чужие"_s);
+    b.share(u"OTHER"_s, u"13"_s);
 
     QVERIFY(f().start());
     showPasswords();
@@ -440,8 +434,7 @@ void ReportTest::severalOfEachNumberedFromOne() {
 }
 
 void ReportTest::viewChangesOnlyOnPress() {
-    f().insert(u"db_machine"_s, {u"machine_name"_s, u"id_working_group"_s, u"net_hub"_s, u"id_utp_cable"_s},
-               {u"BUH2"_s, kBuh, u"HUB1"_s, u"6"_s});
+    seed().machine({.name = u"BUH2"_s, .workingGroup = kBuh, .port = u"6"_s, .hub = u"HUB1"_s});
     QVERIFY(f().start());
     const QString first = exampleReport(kHidden);
     QCOMPARE(pressGo(), first);
@@ -456,7 +449,7 @@ void ReportTest::viewChangesOnlyOnPress() {
 }
 
 void ReportTest::noMachineEmptiesTheView() {
-    f().insert(u"db_working_group"_s, {u"working_group_name"_s, u"description"_s}, {u"Пусто"_s, QString()});
+    seed().workingGroup(u"Пусто"_s);
     QVERIFY(f().start());
     QCOMPARE(pressGo(), exampleReport(kHidden));
     f().clickRow(Form1->DBGrid1, 1);

@@ -109,7 +109,7 @@ void ShareRightsTest::saveRefusesARightGrantedMeanwhile() {
     bool stayedOpen = false;
     f().ui().onModal([&](platform::Form&) {
         toggle(Form8->CheckBox1);
-        f().insert(u"db_share_permit"_s, test::kRightColumns, {o.docs, o.accountants, u"0"_s, u"0"_s, u"0"_s});
+        seed().right(o.docs, o.accountants, u"0"_s, u"0"_s, u"0"_s);
         f().press(Form8->SpeedButton1);
         stayedOpen = Form8->isVisible();
     });
@@ -131,8 +131,8 @@ void ShareRightsTest::addDoesNothingWithoutGroupsOrShares_data() {
 void ShareRightsTest::addDoesNothingWithoutGroupsOrShares() {
     QFETCH(int, machineRow);
     const test::SharesOffice o = test::seedSharesOffice(f());
-    const QString pc3 = f().insert(u"db_machine"_s, {u"machine_name"_s, u"id_working_group"_s}, {u"pc-03"_s, o.office});
-    f().insert(u"db_group"_s, {u"id_machine"_s, u"group_name"_s, u"description"_s}, {pc3, u"Гости"_s, QString()});
+    const QString pc3 = seed().machine({.name = u"pc-03"_s, .workingGroup = o.office});
+    seed().group(pc3, u"Гости"_s);
     QVERIFY(f().start());
     f().clickRow(Form1->DBGrid2, machineRow);
 
@@ -188,7 +188,7 @@ void ShareRightsTest::editShowsExactOneAsGrantedAndRewritesEveryFlag() {
 
 void ShareRightsTest::deleteRevokesTheCurrentRight() {
     const test::SharesOffice o = test::seedSharesOffice(f());
-    f().insert(u"db_share_permit"_s, test::kRightColumns, {o.docs, o.accountants, u"0"_s, u"0"_s, u"1"_s});
+    seed().right(o.docs, o.accountants, u"0"_s, u"0"_s, u"1"_s);
     QVERIFY(f().start());
     f().clickRow(Form1->DBGrid15, 1);
 
@@ -259,9 +259,8 @@ void ShareRightsTest::infoWithNoRight() {
 
 void ShareRightsTest::rightOfAGroupThatIsGoneIsNotListed() {
     const test::SharesOffice o = test::seedSharesOffice(f());
-    f().insert(u"db_share_permit"_s, test::kRightColumns, {o.docs, u"999"_s, u"1"_s, u"1"_s, u"1"_s});
-    const QString accountantsOnDocs =
-        f().insert(u"db_share_permit"_s, test::kRightColumns, {o.docs, o.accountants, u"0"_s, u"0"_s, u"1"_s});
+    seed().right(o.docs, u"999"_s, u"1"_s, u"1"_s, u"1"_s);
+    const QString accountantsOnDocs = seed().right(o.docs, o.accountants, u"0"_s, u"0"_s, u"1"_s);
     QVERIFY(f().start());
 
     QCOMPARE(f().column(Form1->DBGrid15, u"id_share_permit"_s), (QStringList{o.adminsOnDocs, accountantsOnDocs}));
@@ -270,8 +269,8 @@ void ShareRightsTest::rightOfAGroupThatIsGoneIsNotListed() {
 
 void ShareRightsTest::deletingAGroupOnTheGroupsTabRemovesItsRights() {
     const test::SharesOffice o = test::seedSharesOffice(f());
-    f().insert(u"db_share_permit"_s, test::kRightColumns, {o.docs, o.accountants, u"0"_s, u"0"_s, u"1"_s});
-    f().insert(u"db_share_permit"_s, test::kRightColumns, {o.print, o.admins, u"1"_s, u"1"_s, u"1"_s});
+    seed().right(o.docs, o.accountants, u"0"_s, u"0"_s, u"1"_s);
+    seed().right(o.print, o.admins, u"1"_s, u"1"_s, u"1"_s);
     QVERIFY(f().start());
     f().clickRow(Form1->DBGrid10, 0); // "Админы"
 

@@ -115,9 +115,9 @@ void SharesTest::addOpensNoEditorWithoutASelectedMachine() {
     QFETCH(bool, office);
     if (office) {
         test::seedSharesOffice(f());
-        f().insert(u"db_working_group"_s, {u"working_group_name"_s, u"description"_s}, {u"Пусто"_s, QString()});
+        seed().workingGroup(u"Пусто"_s);
     } else {
-        f().insert(u"db_working_group"_s, {u"working_group_name"_s, u"description"_s}, {u"Офис"_s, QString()});
+        seed().workingGroup(u"Офис"_s);
     }
     QVERIFY(f().start());
     if (office)
@@ -164,7 +164,7 @@ void SharesTest::editRewritesTheShareOnItsOwnMachine() {
 
 void SharesTest::editKeepsTheShareOnItsMachineWithNoMachineSelected() {
     const test::SharesOffice o = test::seedSharesOffice(f());
-    f().insert(u"db_working_group"_s, {u"working_group_name"_s}, {u"Склад"_s});
+    seed().workingGroup(u"Склад"_s);
     QVERIFY(f().start());
     // A working group with no machines: no machine is selected, while the shares of pc-01 stay
     // listed.
@@ -211,8 +211,8 @@ void SharesTest::cancelWritesNothingAndTheNextAddStartsEmpty() {
 
 void SharesTest::deleteRemovesTheShareWithItsRights() {
     const test::SharesOffice o = test::seedSharesOffice(f());
-    f().insert(u"db_share_permit"_s, test::kRightColumns, {o.docs, o.accountants, u"0"_s, u"0"_s, u"1"_s});
-    f().insert(u"db_share_permit"_s, test::kRightColumns, {o.print, o.admins, u"1"_s, u"1"_s, u"1"_s});
+    seed().right(o.docs, o.accountants, u"0"_s, u"0"_s, u"1"_s);
+    seed().right(o.print, o.admins, u"1"_s, u"1"_s, u"1"_s);
     QVERIFY(f().start());
     f().clickRow(Form1->DBGrid13, 0);
 
@@ -230,7 +230,7 @@ void SharesTest::deleteRemovesTheShareWithItsRights() {
 
 void SharesTest::deleteWithNoShareDoesNothing() {
     const test::SharesOffice o = test::seedSharesOffice(f());
-    f().insert(u"db_machine"_s, {u"machine_name"_s, u"id_working_group"_s}, {u"pc-03"_s, o.office});
+    seed().machine({.name = u"pc-03"_s, .workingGroup = o.office});
     QVERIFY(f().start());
     f().clickRow(Form1->DBGrid2, 2);
     QCOMPARE(f().column(Form1->DBGrid13, u"share_name"_s), QStringList());
@@ -287,7 +287,7 @@ void SharesTest::infoByteForByte() {
     QFETCH(int, shareRow);
     QFETCH(QString, text);
     const test::SharesOffice o = test::seedSharesOffice(f());
-    f().insert(u"db_machine"_s, {u"machine_name"_s, u"id_working_group"_s}, {u"pc-03"_s, o.office});
+    seed().machine({.name = u"pc-03"_s, .workingGroup = o.office});
     QVERIFY(f().start());
     f().clickRow(Form1->DBGrid2, machineRow);
     if (shareRow >= 0)

@@ -87,14 +87,13 @@ void StartupTest::startsOnAnEmptyInventory() {
 }
 
 void StartupTest::startsOnTheFirstHubsMachines() {
-    const QString office =
-        f().insert(u"db_working_group"_s, {u"working_group_name"_s, u"description"_s}, {u"Офис"_s, QString()});
-    f().insert(u"db_net_hub"_s, {u"net_hub_name"_s, u"number_ports"_s, u"description"_s}, {u"hub-1"_s, u"8"_s, {}});
-    f().insert(u"db_net_hub"_s, {u"net_hub_name"_s, u"number_ports"_s, u"description"_s}, {u"hub-2"_s, u"16"_s, {}});
-    const QStringList columns{u"machine_name"_s, u"id_working_group"_s, u"net_hub"_s, u"id_utp_cable"_s};
-    f().insert(u"db_machine"_s, columns, {u"pc-on-hub-2"_s, office, u"hub-2"_s, u"1"_s});
-    f().insert(u"db_machine"_s, columns, {u"pc-on-hub-1"_s, u"999"_s, u"hub-1"_s, u"2"_s});
-    f().insert(u"db_machine"_s, columns, {u"pc-also-on-hub-1"_s, office, u"hub-1"_s, u"3"_s});
+    test::OfficeBuilder b = seed();
+    const QString office = b.workingGroup(u"Офис"_s);
+    b.hub(u"hub-1"_s, u"8"_s);
+    b.hub(u"hub-2"_s, u"16"_s);
+    b.machine({.name = u"pc-on-hub-2"_s, .workingGroup = office, .port = u"1"_s, .hub = u"hub-2"_s});
+    b.machine({.name = u"pc-on-hub-1"_s, .workingGroup = u"999"_s, .port = u"2"_s, .hub = u"hub-1"_s});
+    b.machine({.name = u"pc-also-on-hub-1"_s, .workingGroup = office, .port = u"3"_s, .hub = u"hub-1"_s});
 
     QVERIFY(f().start());
     // The working group bound the list first; the first hub, opened after it, had the last word.

@@ -62,23 +62,17 @@ struct Office {
 };
 
 Office seedOffice(test::ProgramFixture& f) {
+    test::OfficeBuilder b(f);
     Office o;
-    o.group = f.insert(u"db_working_group"_s, {u"working_group_name"_s, u"description"_s}, {u"Офис"_s, u"этаж 2"_s});
-    f.insert(u"db_working_group"_s, {u"working_group_name"_s, u"description"_s}, {u"Склад"_s, QString()});
-    o.hub = f.insert(u"db_net_hub"_s, {u"net_hub_name"_s, u"number_ports"_s, u"description"_s},
-                     {u"hubA"_s, u"8"_s, u"в серверной"_s});
-    o.machine = f.insert(u"db_machine"_s,
-                         {u"machine_name"_s, u"id_working_group"_s, u"net_hub"_s, u"id_utp_cable"_s, u"description"_s},
-                         {u"pc-1"_s, o.group, u"hubA"_s, u"1"_s, u"у окна"_s});
-    o.user = f.insert(u"db_users"_s, {u"user_name"_s, u"user_password"_s, u"id_machine"_s, u"description"_s},
-                      {u"ivanov"_s, u"secret"_s, o.machine, u"бухгалтер"_s});
-    o.userGroup = f.insert(u"db_group"_s, {u"id_machine"_s, u"group_name"_s, u"description"_s},
-                           {o.machine, u"admins"_s, u"все права"_s});
-    o.share = f.insert(u"db_shares"_s, {u"share_name"_s, u"id_machine"_s, u"share_address"_s, u"description"_s},
-                       {u"docs"_s, o.machine, u"\\\\pc-1\\docs"_s, u"документы"_s});
-    o.right =
-        f.insert(u"db_share_permit"_s, {u"id_share"_s, u"id_group"_s, u"full_access"_s, u"changes"_s, u"reading"_s},
-                 {o.share, o.userGroup, u"1"_s, u"0"_s, u"1"_s});
+    o.group = b.workingGroup(u"Офис"_s, u"этаж 2"_s);
+    b.workingGroup(u"Склад"_s);
+    o.hub = b.hub(u"hubA"_s, u"8"_s, u"в серверной"_s);
+    o.machine = b.machine(
+        {.name = u"pc-1"_s, .workingGroup = o.group, .port = u"1"_s, .hub = u"hubA"_s, .description = u"у окна"_s});
+    o.user = b.user(u"ivanov"_s, u"secret"_s, o.machine, u"бухгалтер"_s);
+    o.userGroup = b.group(o.machine, u"admins"_s, u"все права"_s);
+    o.share = b.share(u"docs"_s, o.machine, u"\\\\pc-1\\docs"_s, u"документы"_s);
+    o.right = b.right(o.share, o.userGroup, u"1"_s, u"0"_s, u"1"_s);
     return o;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "OfficeBuilder.h"
 #include "ProgramFixture.h"
 #include "TestMain.h"
 
@@ -19,6 +20,8 @@ protected slots:
 
 protected:
     ProgramFixture& f() { return *m_fixture; }
+    // Rows seeded into this function's inventory.
+    OfficeBuilder seed() { return OfficeBuilder(*m_fixture); }
     // Drops the fixture and makes a new one over an empty inventory, for a function that seeds
     // its own rows before the program starts.
     void startAfresh() {
