@@ -27,7 +27,29 @@ void wipe(QString& secret) {
     secret.clear();
 }
 
+// A text the driver tells of its connection; empty when it does not.
+QString driverInfo(odbc::RawHandle connection, SQLUSMALLINT item) {
+    SQLCHAR text[128] = {};
+    SQLSMALLINT length = 0;
+    if (!odbc::succeeded(SQLGetInfoA(connection, item, text, sizeof text, &length)))
+        return {};
+    return QString::fromUtf8(reinterpret_cast<const char*>(text));
+}
+
 } // namespace
+
+EngineTraits EngineTraits::of(const QString& name, const QString& identifierQuote) {
+    EngineTraits traits;
+    traits.name = name;
+    traits.identifierQuote = identifierQuote.trimmed();
+    if (name.startsWith(u"SQLite"_s, Qt::CaseInsensitive))
+        traits.engine = Engine::SQLite;
+    else if (name.contains(u"MariaDB"_s, Qt::CaseInsensitive) || name.contains(u"MySQL"_s, Qt::CaseInsensitive))
+        traits.engine = Engine::MariaDB;
+    traits.keysFromInformationSchema = traits.engine == Engine::MariaDB;
+    traits.countsOnlyChangedRows = traits.engine != Engine::SQLite;
+    return traits;
+}
 
 Database::Database() {
     m_environment = odbc::Handle(SQL_HANDLE_ENV, SQL_NULL_HANDLE);
@@ -80,11 +102,7 @@ void Database::adopt(odbc::Handle connection, const QString& dataSource, const Q
     m_dataSource = dataSource;
     m_userName = userName;
     m_primaryKeys.clear();
-
-    SQLCHAR quote[8] = {};
-    SQLSMALLINT length = 0;
-    if (odbc::succeeded(SQLGetInfoA(handle(), SQL_IDENTIFIER_QUOTE_CHAR, quote, sizeof quote, &length)))
-        m_quote = QString::fromLatin1(reinterpret_cast<const char*>(quote)).trimmed();
+    m_traits = EngineTraits::of(driverInfo(handle(), SQL_DBMS_NAME), driverInfo(handle(), SQL_IDENTIFIER_QUOTE_CHAR));
 }
 
 void Database::check(odbc::SmallInt rc, const odbc::Handle& handle, const QString& context, Error::Kind kind) {
@@ -121,16 +139,7 @@ void Database::close() {
     m_connected = false;
     m_lost = false;
     m_inTransaction = false;
-}
-
-QString Database::engineName() const {
-    if (!m_connected)
-        return {};
-    SQLCHAR name[128] = {};
-    SQLSMALLINT length = 0;
-    if (!odbc::succeeded(SQLGetInfoA(handle(), SQL_DBMS_NAME, name, sizeof name, &length)))
-        return {};
-    return QString::fromUtf8(reinterpret_cast<const char*>(name));
+    m_traits = EngineTraits();
 }
 
 void Database::beginTransaction() {
@@ -192,7 +201,7 @@ QString Database::quoteIdentifier(const QString& name) {
     static const QRegularExpression plain(u"^[A-Za-z_][A-Za-z0-9_]*$"_s);
     if (!plain.match(name).hasMatch())
         throw Error(u"'%1' is not a usable table or column name"_s.arg(name));
-    return m_quote + name + m_quote;
+    return m_traits.identifierQuote + name + m_traits.identifierQuote;
 }
 
 namespace {
@@ -210,10 +219,6 @@ QStringList columnValues(const odbc::Handle& statement, SQLUSMALLINT column) {
     return values;
 }
 
-bool isMariaDbOrMySql(const QString& engine) {
-    return engine.contains(u"MariaDB"_s, Qt::CaseInsensitive) || engine.contains(u"MySQL"_s, Qt::CaseInsensitive);
-}
-
 } // namespace
 
 QString Database::primaryKey(const QString& table) {
@@ -225,7 +230,7 @@ QString Database::primaryKey(const QString& table) {
     QByteArray name = table.toUtf8();
     const QString context = u"Cannot read the key of %1:"_s.arg(table);
     QStringList columns;
-    if (isMariaDbOrMySql(engineName())) {
+    if (m_traits.keysFromInformationSchema) {
         // Not the driver's catalog call (SQLPrimaryKeys): the MariaDB driver answers it from
         // INFORMATION_SCHEMA.COLUMNS, and MariaDB 10.11 crashes (a segfault freeing that
         // statement's temporary table) when a few connections look keys up that way at once,

@@ -10,6 +10,27 @@ namespace platform {
 
 class Query;
 
+// What tells the engines apart, settled once when a connection is made, so that no statement
+// has to ask the driver or compare names.
+struct EngineTraits {
+    enum class Engine { SQLite, MariaDB, Other };
+
+    Engine engine = Engine::Other;
+    // The engine's own name as the driver reports it ("SQLite", "MariaDB", …).
+    QString name;
+    // The character that quotes a table or column name; empty when the driver names none.
+    QString identifierQuote;
+    // A table's key is read from INFORMATION_SCHEMA.KEY_COLUMN_USAGE rather than by the driver's
+    // catalog call (see Database::primaryKey).
+    bool keysFromInformationSchema = false;
+    // An UPDATE's row count may leave out rows it found that already held the values written
+    // (MariaDB counts changed rows): a count of 0 does not tell that the row is gone.
+    bool countsOnlyChangedRows = false;
+
+    // The traits of the engine a driver names.
+    static EngineTraits of(const QString& name, const QString& identifierQuote);
+};
+
 // One ODBC connection, opened by data-source name and user name. The password is asked of the
 // PasswordProvider in force at every connect, used for that connect and forgotten.
 class Database {
@@ -29,8 +50,12 @@ public:
     bool lost() const { return m_lost; }
 
     const QString& dataSourceName() const { return m_dataSource; }
-    // The engine's own name as the driver reports it ("SQLite", "MariaDB", …).
-    QString engineName() const;
+    // The engine's own name as the driver reports it ("SQLite", "MariaDB", …); empty when not
+    // connected.
+    const QString& engineName() const { return m_traits.name; }
+    // The engine's differences, as settled when the connection was made (those of no engine
+    // while not connected).
+    const EngineTraits& traits() const { return m_traits; }
 
     // Transactions: between begin and commit, statements take effect together or not at all.
     void beginTransaction();
@@ -71,7 +96,7 @@ private:
     bool m_inTransaction = false;
     QString m_dataSource;
     QString m_userName;
-    QString m_quote;
+    EngineTraits m_traits;
     QHash<QString, QString> m_primaryKeys;
     QList<Query*> m_queries;
 };

@@ -153,7 +153,7 @@ void Query::fail(const QString& what) const {
 
 void Query::prepare(const QString& text, bool kept) {
     if (!m_database || !m_database->connected())
-        throw Error(u"Нет подключения к базе данных."_s);
+        throw Error(u"Нет подключения к базе данных."_s, Error::Kind::Connection);
     m_database->ensureLive();
     if (m_driverText.trimmed().isEmpty())
         fail(u"the statement is empty"_s);
@@ -648,7 +648,7 @@ void Query::writeCell(int row, int column, const QString& text) {
     SQLRowCount(statement.get(), &changed);
     // MariaDB counts the rows it changed, not those it found: a row that already held the text
     // reads as 0. Only a row that is really gone is an error.
-    if (changed == 0 && !rowExists(table, key, keyValue))
+    if (changed == 0 && (!m_database->traits().countsOnlyChangedRows || !rowExists(table, key, keyValue)))
         throw Error(u"Запись не найдена: возможно, она уже удалена."_s);
 
     if (m_window.holds(m_current))

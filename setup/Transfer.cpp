@@ -53,7 +53,7 @@ QString capitalized(const QString& name) {
 } // namespace
 
 bool isSqlite(platform::Database& database) {
-    return database.engineName() == u"SQLite"_s;
+    return database.traits().engine == platform::EngineTraits::Engine::SQLite;
 }
 
 void requireInventory(const InventoryEnd& end, const QList<TableDefinition>& schema) {

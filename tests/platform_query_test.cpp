@@ -13,6 +13,7 @@
 #include "Widgets.h"
 
 #include <QTest>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 using test::TestDatabase;
@@ -46,6 +47,7 @@ private slots:
     void emptyResult();
     void nullReadsAsEmpty();
     void fieldErrors();
+    void errorsCarryTheirKind();
     void refusedStatementsNameTheEngineError();
     void readsLargeResultLazily();
     void reportsDataChanges();
@@ -54,6 +56,7 @@ private slots:
     void liveGridWritesBackByKey();
     void joinedAndKeyCellsAreReadOnly();
     void keyColumnsOfTheTables();
+    void engineTraitsSettledAtConnect();
     void transactionCommitsOrRollsBack();
     void connectAsksForThePassword();
     void connectFailuresAreClear_data();
@@ -234,6 +237,70 @@ void PlatformQueryTest::fieldErrors() {
         QVERIFY2(e.text().contains(u"no_such_column"_s), qPrintable(e.text()));
     }
     QCOMPARE(q.fieldByName(u"NET_HUB_NAME"_s), u"hub"_s); // column names are not case-sensitive
+}
+
+void PlatformQueryTest::errorsCarryTheirKind() {
+    using Kind = platform::Error::Kind;
+    seedWorkingGroups(1);
+    platform::Database neverOpened;
+    platform::Query unconnected(neverOpened, u"Q"_s);
+    auto gone = std::make_unique<platform::Database>();
+    gone->open(u"pk"_s, u"root"_s);
+    platform::Query orphan(*gone, u"Q"_s);
+    gone.reset();
+    platform::Query q(connection(), u"Q"_s);
+
+    // Each step on a query with the statement given (none: as it stands).
+    struct Case {
+        const char* what;
+        platform::Query& query;
+        QString statement;
+        std::function<void(platform::Query&)> step;
+        Kind kind;
+    };
+    const QString list = u"SELECT * FROM db_working_group"_s;
+    const auto open = [](platform::Query& x) {
+        x.open();
+    };
+    const Case cases[] = {
+        {"a list without a connection", unconnected, list, open, Kind::Connection},
+        {"a write without a connection", unconnected, u"DELETE FROM db_working_group"_s,
+         [](platform::Query& x) { x.execSql(); }, Kind::Connection},
+        {"a list after its connection went", orphan, list, open, Kind::Connection},
+        {"a value of a closed list", q, list, [](platform::Query& x) { x.fieldByName(u"description"_s); },
+         Kind::Statement},
+        {"a parameter that is not there", q, list, [](platform::Query& x) { x.setParam(0, u"x"_s); }, Kind::Statement},
+        {"an empty statement", q, u" "_s, open, Kind::Statement},
+        {"a write opened as a list", q, u"DELETE FROM db_working_group WHERE 1 = 0"_s, open, Kind::Statement},
+        {"a column that is not there", q, list,
+         [](platform::Query& x) {
+             x.open();
+             x.fieldByName(u"no_such_column"_s);
+         },
+         Kind::Statement},
+        {"a cell of a list that is not live", q, list,
+         [](platform::Query& x) {
+             x.open();
+             x.writeCell(0, 1, u"x"_s);
+         },
+         Kind::Statement},
+        {"a text that is no number", q, list,
+         [](platform::Query& x) {
+             x.open();
+             x.integerByName(u"working_group_name"_s);
+         },
+         Kind::Conversion},
+    };
+    for (const Case& c : cases) {
+        const QString what = QString::fromLatin1(c.what);
+        c.query.setSql(c.statement);
+        try {
+            c.step(c.query);
+            QFAIL(qPrintable(u"no error: "_s + what));
+        } catch (const platform::Error& e) {
+            QVERIFY2(e.kind() == c.kind, qPrintable(what + u": "_s + e.text()));
+        }
+    }
 }
 
 void PlatformQueryTest::refusedStatementsNameTheEngineError() {
@@ -498,6 +565,26 @@ void PlatformQueryTest::keyColumnsOfTheTables() {
     for (const auto& [table, key] : keys)
         QVERIFY2(db.primaryKey(table) == key, qPrintable(table));
     QCOMPARE(diskTemporaryTables(), before);
+}
+
+void PlatformQueryTest::engineTraitsSettledAtConnect() {
+    using Engine = platform::EngineTraits::Engine;
+    platform::Database& db = connection();
+    const bool sqlite = test::testEngine() == test::Engine::SQLite;
+    QCOMPARE(db.traits().engine, sqlite ? Engine::SQLite : Engine::MariaDB);
+    QCOMPARE(db.engineName(), sqlite ? u"SQLite"_s : u"MariaDB"_s);
+
+    // What the write-back relies on: a row written with the values it holds counts on SQLite,
+    // not on MariaDB, where only a second look tells whether it is there.
+    seedWorkingGroups(1);
+    platform::Query q(db, u"Q"_s);
+    q.setSql(u"UPDATE db_working_group SET working_group_name = working_group_name"_s);
+    q.execSql();
+    QCOMPARE(q.rowsAffected(), db.traits().countsOnlyChangedRows ? 0 : 1);
+
+    db.close();
+    QCOMPARE(db.traits().engine, Engine::Other);
+    QVERIFY(db.engineName().isEmpty());
 }
 
 void PlatformQueryTest::transactionCommitsOrRollsBack() {
