@@ -360,6 +360,13 @@ void Query::countRows() {
                 SQLLEN indicator = 0;
                 if (odbc::succeeded(SQLGetData(m_statement.get(), 1, SQL_C_CHAR, digits, sizeof digits, &indicator)))
                     count = QString::fromLatin1(digits);
+                if (g_observer)
+                    g_observer->fetched(*this, true);
+                // On to the end, as after a window: the SQLite driver leaves a statement closed
+                // before its end unfinished, holding the file against other programs' writes,
+                // and runs it again as a result without rows.
+                if (SQLFetch(m_statement.get()) == SQL_NO_DATA && g_observer)
+                    g_observer->fetched(*this, false);
             }
             SQLFreeStmt(m_statement.get(), SQL_CLOSE);
             bool isNumber = false;

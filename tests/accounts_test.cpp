@@ -27,6 +27,7 @@ private slots:
     void userSavedOntoAnotherMachineLeavesTheList();
     void twoMachinesOfOneNameTakeTheFirst();
     void machineBoxOffersEveryMachineAsItIsScrolled();
+    void machineBoxLeavesTheInventoryFreeForOthers();
     void editOfAUserWhoseMachineIsGone();
     void addWithNoMachineSelected();
     void cancelWritesNothing();
@@ -229,6 +230,21 @@ void AccountsTest::machineBoxOffersEveryMachineAsItIsScrolled() {
     });
     f().press(Form1->SpeedButton14);
     QCOMPARE(users().last(), (QStringList{u"guest"_s, QString(), last, QString()}));
+}
+
+void AccountsTest::machineBoxLeavesTheInventoryFreeForOthers() {
+    // More machines than the box reads on opening.
+    for (int i = 1; i <= 40; ++i)
+        f().insert(u"db_machine"_s, {u"machine_name"_s, u"id_working_group"_s}, {u"far-%1"_s.arg(i), m_office.store});
+    startOnUsers();
+    // Opened and closed, the editor leaves no statement of its box unfinished: on SQLite one
+    // would hold the file against every other program's writes.
+    f().ui().onModal({});
+    for (int opened = 0; opened < 2; ++opened) {
+        f().press(Form1->SpeedButton14);
+        QVERIFY_THROWS_NO_EXCEPTION(
+            f().db().exec(u"UPDATE db_machine SET description='checked' WHERE id_machine=:id"_s, {m_office.srv}));
+    }
 }
 
 void AccountsTest::editOfAUserWhoseMachineIsGone() {
