@@ -84,7 +84,9 @@ bool userSelected() {
 // The user editor's machine box lists the rows of a query of its own, a batch more each time its
 // list is scrolled to the end: a box that offers every machine of a large inventory then opens
 // as fast, and holds as little, as one of a few machines (a list view lays out every row it is
-// told of). The query ends when the editor closes.
+// told of). It never asks for the number of machines, which costs the engine a walk over the
+// whole table: whether there are more is seen by reading on. The query ends when the editor
+// closes.
 class MachineChoiceModel : public QAbstractListModel {
 public:
     static constexpr int kBatch = 32;
@@ -115,15 +117,18 @@ public:
     // Only while the list shows: a view that is not shown finds its last row always in sight
     // and would read the whole table.
     bool canFetchMore(const QModelIndex& parent) const override {
-        return !parent.isValid() && m_choice->view()->isVisible() && m_offered < available();
+        const int known = m_query->recordCount();
+        return !parent.isValid() && m_choice->view()->isVisible() && (known < 0 || m_offered < known);
     }
     void fetchMore(const QModelIndex& parent) override {
         if (!parent.isValid())
             offerBatch();
     }
     void offerBatch() {
-        const int more = std::min(kBatch, available() - m_offered);
-        if (more <= 0)
+        int more = 0;
+        while (more < kBatch && exists(m_offered + more))
+            ++more;
+        if (more == 0)
             return;
         beginInsertRows({}, m_offered, m_offered + more - 1);
         m_offered += more;
@@ -131,10 +136,13 @@ public:
     }
 
 private:
-    int available() const {
-        int rows = 0;
-        platform::guarded([&] { rows = m_query->rowCountForView(); });
-        return rows;
+    // Reads on to the row when it is not held yet.
+    bool exists(int row) const {
+        const int known = m_query->recordCount();
+        if (known >= 0)
+            return row < known;
+        platform::guarded([&] { m_query->value(row, 0); });
+        return row >= m_query->firstRowHeld() && row < m_query->firstRowHeld() + m_query->rowsHeld();
     }
 
     QComboBox* m_choice;
