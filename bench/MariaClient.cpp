@@ -48,7 +48,7 @@ public:
     }
 
     void prepare(const LoggedStatement& logged) override {
-        const QString text = asReceived(logged);
+        const QString& text = logged.text;
         if (m_statements.contains(text))
             return;
         MYSQL_STMT* statement = mysql_stmt_init(m_db);
@@ -62,7 +62,7 @@ public:
     }
 
     qint64 run(const LoggedStatement& logged) override {
-        MYSQL_STMT* statement = m_statements.value(asReceived(logged));
+        MYSQL_STMT* statement = m_statements.value(logged.text);
         if (!statement)
             throw platform::Error(u"not prepared: "_s + logged.text);
         bindParameters(statement, logged.params);
@@ -96,12 +96,6 @@ public:
     }
 
 private:
-    // The statement as the server received it: MariaDB's ODBC driver asks for the program's
-    // window of rows with a LIMIT.
-    static QString asReceived(const LoggedStatement& logged) {
-        return logged.window > 0 ? logged.text + u" LIMIT "_s + QString::number(logged.window) : logged.text;
-    }
-
     void bindParameters(MYSQL_STMT* statement, const QStringList& params) {
         m_paramBytes.clear();
         m_paramLengths.assign(size_t(params.size()), 0);

@@ -15,7 +15,6 @@ struct LoggedStatement {
     QStringList params;    // bound in order, each as text
     int rowsRead = 0;      // rows the program fetched from the result
     bool readToEnd = true; // the program fetched the result to its end (always so for a write)
-    int window = 0;        // the most rows the program asked of the driver (0: no limit)
 };
 
 // Where the throwaway MariaDB server of the run listens and its root password, from the

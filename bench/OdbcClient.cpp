@@ -28,10 +28,6 @@ public:
         check(SQLDriverConnectA(m_connection, nullptr, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS, nullptr, 0,
                                 nullptr, SQL_DRIVER_NOPROMPT),
               SQL_HANDLE_DBC, m_connection, u"connect"_s);
-        SQLCHAR name[64] = {};
-        SQLSMALLINT length = 0;
-        SQLGetInfoA(m_connection, SQL_DBMS_NAME, name, sizeof name, &length);
-        m_cutStatementsGoOn = qstrcmp(reinterpret_cast<const char*>(name), "SQLite") == 0;
     }
     ~OdbcClient() override {
         for (const Statement& statement : std::as_const(m_statements))
@@ -46,20 +42,18 @@ public:
     void execute(const QString&) override { throw platform::Error(u"the ODBC floor runs logged statements only"_s); }
 
     void prepare(const LoggedStatement& logged) override {
-        const QString key = keyOf(logged);
-        if (m_statements.contains(key))
+        if (m_statements.contains(logged.text))
             return;
         Statement statement;
         SQLAllocHandle(SQL_HANDLE_STMT, m_connection, &statement.handle);
-        if (logged.window > 0)
-            SQLSetStmtAttr(statement.handle, SQL_ATTR_MAX_ROWS, reinterpret_cast<SQLPOINTER>(SQLULEN(logged.window)),
-                           0);
-        m_statements.insert(key, statement);
-        prepareAgain(m_statements[key], logged.text);
+        m_statements.insert(logged.text, statement);
+        QByteArray bytes = logged.text.toUtf8();
+        check(SQLPrepareA(statement.handle, reinterpret_cast<SQLCHAR*>(bytes.data()), SQLINTEGER(bytes.size())),
+              SQL_HANDLE_STMT, statement.handle, logged.text);
     }
 
     qint64 run(const LoggedStatement& logged) override {
-        Statement& statement = m_statements[keyOf(logged)];
+        Statement& statement = m_statements[logged.text];
         SQLFreeStmt(statement.handle, SQL_CLOSE);
         SQLFreeStmt(statement.handle, SQL_RESET_PARAMS);
         std::vector<QByteArray> values;
@@ -89,29 +83,16 @@ public:
             for (SQLUSMALLINT column = 1; column <= SQLUSMALLINT(columns); ++column)
                 bytes += readText(statement.handle, column);
         }
-        // The SQLite driver goes on with a statement that its row limit cut short, which holds
-        // the file meanwhile: the program lets such a one go, and so does this, preparing it anew.
-        bool cut = false;
-        if (!ended && logged.window > 0 && m_cutStatementsGoOn) {
-            while (rows < logged.window && SQLFetch(statement.handle) == SQL_SUCCESS)
-                ++rows;
-            cut = rows >= logged.window;
-        }
+        // One fetch past the rows read, as the program does: the SQLite driver leaves a result
+        // closed before its end unfinished, holding the file (against the other floor's writes)
+        // and giving no rows when the statement runs again.
+        if (!ended)
+            SQLFetch(statement.handle);
         SQLFreeStmt(statement.handle, SQL_CLOSE);
-        if (cut)
-            prepareAgain(statement, logged.text);
         return bytes;
     }
 
 private:
-    static QString keyOf(const LoggedStatement& logged) { return QString::number(logged.window) + u' ' + logged.text; }
-
-    void prepareAgain(Statement& statement, const QString& text) {
-        QByteArray bytes = text.toUtf8();
-        check(SQLPrepareA(statement.handle, reinterpret_cast<SQLCHAR*>(bytes.data()), SQLINTEGER(bytes.size())),
-              SQL_HANDLE_STMT, statement.handle, text);
-    }
-
     qint64 readText(SQLHSTMT handle, SQLUSMALLINT column) {
         qint64 bytes = 0;
         for (;;) {
@@ -138,7 +119,6 @@ private:
 
     SQLHENV m_environment = SQL_NULL_HENV;
     SQLHDBC m_connection = SQL_NULL_HDBC;
-    bool m_cutStatementsGoOn = false;
     QHash<QString, Statement> m_statements;
     char m_piece[4096];
 };

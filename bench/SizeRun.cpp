@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <optional>
+#include <time.h>
 
 namespace bench {
 
@@ -81,9 +82,6 @@ struct Operation {
     QString name;
     std::function<void()> prepare;
     std::function<void()> act;
-    // It writes: the floors run the statements of each of its runs again, so that they too
-    // write a changed row (a row written with the values it holds costs a server nothing).
-    bool writes = false;
 };
 
 // The real program over the inventory, driven as a person does.
@@ -133,7 +131,10 @@ public:
              [] {
                  press(Form1->SpeedButton14);
              }},
-            {u"machine_save"_s, [this] { openMachineEditor(); }, [] { press(Form3->SpeedButton1); }, true},
+            {u"machine_save"_s, [this] { openMachineEditor(); },
+             [] {
+                 press(Form3->SpeedButton1);
+             }},
         };
     }
 
@@ -240,16 +241,28 @@ void runStatements(NativeClient& client, const QList<LoggedStatement>& statement
         client.run(statement);
 }
 
+// Prepares those of them that the client has not seen yet, so that running them times no
+// preparing.
+void prepareStatements(NativeClient& client, const QList<LoggedStatement>& statements) {
+    for (const LoggedStatement& statement : statements)
+        client.prepare(statement);
+}
+
 void printStatements(const QList<LoggedStatement>& statements) {
     for (const LoggedStatement& statement : statements)
-        progress(u"    "_s + statement.text + u" ["_s + statement.params.join(u", "_s) + u"] window "_s +
-                 QString::number(statement.window) + u", rows read "_s + QString::number(statement.rowsRead) +
-                 (statement.readToEnd ? u" to the end"_s : QString()));
+        progress(u"    "_s + statement.text + u" ["_s + statement.params.join(u", "_s) + u"], rows read "_s +
+                 QString::number(statement.rowsRead) + (statement.readToEnd ? u" to the end"_s : QString()));
 }
 
 } // namespace
 
 namespace {
+
+qint64 monotonicNs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
 
 qint64 longest(const QList<qint64>& times) {
     return times.isEmpty() ? 0 : *std::max_element(times.begin(), times.end());
@@ -340,7 +353,7 @@ SizeResult runSize(test::Engine engine, const InventorySize& size, int repetitio
     // Opened after the first start-up, so that the peak memory is the program's own.
     std::optional<Floors> floors;
     const bool showStatements = qEnvironmentVariableIsSet("ORVELLA_BENCH_STATEMENTS");
-    const QString profiled = qEnvironmentVariable("ORVELLA_BENCH_PROFILE");
+    const QStringList profiled = qEnvironmentVariable("ORVELLA_BENCH_PROFILE").split(u',', Qt::SkipEmptyParts);
 
     SizeResult result;
     if (profiled.isEmpty())
@@ -363,34 +376,42 @@ SizeResult runSize(test::Engine engine, const InventorySize& size, int repetitio
             floors = openFloors(database);
         }
         program.expectQuiet(operation.name);
-        for (const LoggedStatement& statement : std::as_const(statements)) {
-            floors->native->prepare(statement);
-            floors->odbc->prepare(statement);
-        }
+        prepareStatements(*floors->native, statements);
+        prepareStatements(*floors->odbc, statements);
         runStatements(*floors->native, statements);
         runStatements(*floors->odbc, statements);
 
         // The program and its floors take turns, so that whatever else the machine does weighs
         // on all of them alike. Under a profiler, only the operation named is repeated, and
-        // only the program's part of it.
+        // only the program's part of it (named with ".shown": painting included).
         QList<qint64> programTimes, shownTimes, floorTimes, odbcTimes;
         if (!profiled.isEmpty()) {
-            for (int i = 0; i < (profiled == operation.name ? repetitions : 0); ++i) {
+            const bool painted = profiled.contains(operation.name + u".shown"_s);
+            const int runs = painted || profiled.contains(operation.name) ? repetitions : 0;
+            const qint64 from = monotonicNs();
+            for (int i = 0; i < runs; ++i) {
                 operation.prepare();
-                program.setPainting(false);
+                program.setPainting(painted);
                 programTimes.append(timeOf(operation.act));
                 program.setPainting(true);
             }
+            // For a profile of several operations: the stretch of each (perf record -k
+            // CLOCK_MONOTONIC, then perf report --time FROM,TO).
+            if (runs > 0)
+                progress(u"%1: %2 from %3 to %4 (monotonic clock, s)"_s.arg(label, operation.name)
+                             .arg(double(from) / 1e9, 0, 'f', 6)
+                             .arg(double(monotonicNs()) / 1e9, 0, 'f', 6));
             result.figures.append({operation.name, median(programTimes), 0, 0, 0, int(statements.size())});
             continue;
         }
-        // A write is written down at each run: the native floor runs what the program wrote
-        // while not painting, the ODBC floor what it wrote while painting, so that each of the
-        // four writes the other value of the row.
-        QList<LoggedStatement> programStatements = statements, shownStatements = statements;
+        // Each run is written down, and the floors run what the program ran in that round: the
+        // native floor what it ran while not painting, the ODBC floor what it ran while painting.
+        // A first run does more than the later ones (a tab shown for the first time makes its
+        // grids and reads their lists), and a write writes the other value of the row each
+        // time, so that each of the four writes a changed row (a row written with the values it
+        // holds costs a server nothing).
+        QList<LoggedStatement> programStatements, shownStatements;
         const auto timeLogged = [&](QList<LoggedStatement>& logged) {
-            if (!operation.writes)
-                return timeOf(operation.act);
             StatementLog log;
             const qint64 ns = timeOf(operation.act);
             logged = log.statements();
@@ -405,11 +426,13 @@ SizeResult runSize(test::Engine engine, const InventorySize& size, int repetitio
             operation.prepare();
             shownTimes.append(timeLogged(shownStatements));
             program.expectQuiet(operation.name);
+            prepareStatements(*floors->native, programStatements);
+            prepareStatements(*floors->odbc, shownStatements);
             floorTimes.append(timeOf([&] { runStatements(*floors->native, programStatements); }));
             odbcTimes.append(timeOf([&] { runStatements(*floors->odbc, shownStatements); }));
         }
         Figure figure{operation.name,     median(programTimes), median(shownTimes),
-                      median(floorTimes), median(odbcTimes),    int(statements.size())};
+                      median(floorTimes), median(odbcTimes),    int(programStatements.size())};
         figure.peakKiB = peakKiB;
         figure.shownWorstNs = longest(shownTimes);
         figure.floorMinNs = shortest(floorTimes);
@@ -418,8 +441,12 @@ SizeResult runSize(test::Engine engine, const InventorySize& size, int repetitio
         figure.odbcMaxNs = longest(odbcTimes);
         progress(label + u": "_s + operation.name + u' ' + QString::number(figure.programNs / 1000) + u" µs, floor "_s +
                  QString::number(figure.floorNs / 1000) + u" µs"_s);
-        if (showStatements)
+        if (showStatements) {
+            progress(u"  the first run:"_s);
             printStatements(statements);
+            progress(u"  the last run, not painting:"_s);
+            printStatements(programStatements);
+        }
         if (isClick(operation.name))
             result.painted.append({u"offscreen"_s, operation.name, figure.shownNs, figure.shownWorstNs});
         result.figures.append(figure);

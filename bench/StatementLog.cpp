@@ -12,11 +12,10 @@ StatementLog::~StatementLog() {
 
 void StatementLog::executed(const platform::Query& query) {
     LoggedStatement statement;
-    // The text as it went to the driver, with the window of rows it asked for.
+    // The text as it went to the driver, with the window of rows it asked for (LIMIT, OFFSET).
     statement.text = query.executedText();
     for (int i = 0; i < query.paramCount(); ++i)
         statement.params.append(query.param(i));
-    statement.window = 0;
     // Nothing read yet (a write stays so: running it is all there is to it).
     statement.readToEnd = false;
     m_latest.insert(&query, m_statements.size());

@@ -14,8 +14,10 @@
 // ORVELLA_BENCH_DISPLAY names (scripts/bench starts an Xvfb for it).
 //
 // For a closer look, ORVELLA_BENCH_STATEMENTS=1 prints the statements of each operation as the
-// program ran them, and ORVELLA_BENCH_PROFILE=<operation> repeats only that operation, only the
-// program's part (for a profiler: orvella_bench --run sqlite S 300 under perf).
+// program ran them (its first run and its last), and ORVELLA_BENCH_PROFILE=<operation>[,…] repeats
+// only those operations, only the program's part, not painting (<operation>.shown: painting), for
+// a profiler: orvella_bench --run sqlite S 300 under perf, offscreen unless QT_QPA_PLATFORM
+// names another platform (xcb, with DISPLAY).
 
 #include "Application.h"
 #include "Error.h"
@@ -75,7 +77,8 @@ void printPainted(const QList<bench::PaintedFigure>& figures) {
 }
 
 int runOne(int argc, char** argv, const QString& engineName, const QString& sizeName, int repetitions) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (!qEnvironmentVariableIsSet("ORVELLA_BENCH_PROFILE") || !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("ORVELLA_TEST_ENGINE", engineName.toUtf8());
     platform::Application application(argc, argv);
     const bench::SizeResult result = bench::runSize(test::testEngine(), bench::inventorySize(sizeName), repetitions);
@@ -175,6 +178,12 @@ QString fixed(double value) {
     return QString::number(value, 'f', 2);
 }
 
+// A time against the operation's floor; an operation that runs no statement has none (its floor
+// is the timer's own cost), and the ratio is not applicable.
+QString toFloor(qint64 ns, const Cell& cell) {
+    return cell.statements == 0 ? u"n/a"_s : fixed(ratio(ns, cell.floorNs));
+}
+
 // A table row: the first cell left-aligned in its width, the others right-aligned in theirs.
 QString row(const QStringList& cells, const QList<int>& widths) {
     QString text;
@@ -226,12 +235,13 @@ void printTable(const Options& options, const Collected& collected) {
     const QString first = options.sizes.first();
     for (const QString& engine : options.engines) {
         print(QString());
-        print(u"== %1, medians of %2 runs in µs. program: its handlers and data layer, the windows not painting;"_s
-              u" shown: until the window shows the result; floor: the same statements through the engine's own C"_s
-              u" library; floor spread: its fastest and slowest run; ratio: program / floor; odbc: the same"_s
-              u" statements through ODBC and the program's driver alone; odbc/fl: odbc / floor; peak: the"_s
-              u" process's peak memory while the operation first ran."_s.arg(engine)
-                  .arg(options.repetitions));
+        print(
+            u"== %1, medians of %2 runs in µs. program: its handlers and data layer, the windows not painting;"_s
+            u" shown: until the window shows the result; floor: the same statements through the engine's own C"_s
+            u" library; floor spread: its fastest and slowest run; ratio: program / floor (n/a: no statement, no floor); odbc: the same"_s
+            u" statements through ODBC and the program's driver alone; odbc/fl: odbc / floor; peak: the"_s
+            u" process's peak memory while the operation first ran."_s.arg(engine)
+                .arg(options.repetitions));
         print(row({u"operation"_s, u"size"_s, u"program"_s, u"shown"_s, u"floor"_s, u"floor spread"_s, u"ratio"_s,
                    u"odbc"_s, u"odbc/fl"_s, u"statements"_s, u"peak MiB"_s},
                   widths));
@@ -240,9 +250,8 @@ void printTable(const Options& options, const Collected& collected) {
                 const Cell cell = results.value(engine).value(name).value(size);
                 print(row({size == first ? title : QString(), size, micro(cell.programNs), micro(cell.shownNs),
                            micro(cell.floorNs), micro(cell.floorMinNs) + u"–"_s + micro(cell.floorMaxNs),
-                           fixed(ratio(cell.programNs, cell.floorNs)), micro(cell.odbcNs),
-                           fixed(ratio(cell.odbcNs, cell.floorNs)), QString::number(cell.statements),
-                           QString::number(double(cell.peakKiB) / 1024.0, 'f', 1)},
+                           toFloor(cell.programNs, cell), micro(cell.odbcNs), toFloor(cell.odbcNs, cell),
+                           QString::number(cell.statements), QString::number(double(cell.peakKiB) / 1024.0, 'f', 1)},
                           widths));
             }
         }
@@ -261,7 +270,7 @@ void printTable(const Options& options, const Collected& collected) {
 
     print(QString());
     print(
-        u"# <engine>.<operation> size median_us floor_us ratio (the program, not painting); .shown: until the"_s
+        u"# <engine>.<operation> size median_us floor_us ratio (the program, not painting; n/a without a statement); .shown: until the"_s
         u" window shows it; .odbc: the statements through ODBC alone; .peak_rss_kib and .start_up_vs_first: the"_s
         u" figure, the figure at the first size, their ratio; .<operation>.peak_rss_kib: the peak memory while it first ran; .floor_spread and .odbc_spread: fastest, median and"_s
         u" slowest run of the floor; .painted.<display>: median and worst click until painted;"_s
@@ -272,11 +281,11 @@ void printTable(const Options& options, const Collected& collected) {
                 const Cell cell = results.value(engine).value(name).value(size);
                 const QString prefix = engine + u'.' + name;
                 print(u"%1 %2 %3 %4 %5"_s.arg(prefix, size, micro(cell.programNs), micro(cell.floorNs),
-                                              fixed(ratio(cell.programNs, cell.floorNs))));
+                                              toFloor(cell.programNs, cell)));
                 print(u"%1.shown %2 %3 %4 %5"_s.arg(prefix, size, micro(cell.shownNs), micro(cell.floorNs),
-                                                    fixed(ratio(cell.shownNs, cell.floorNs))));
+                                                    toFloor(cell.shownNs, cell)));
                 print(u"%1.odbc %2 %3 %4 %5"_s.arg(prefix, size, micro(cell.odbcNs), micro(cell.floorNs),
-                                                   fixed(ratio(cell.odbcNs, cell.floorNs))));
+                                                   toFloor(cell.odbcNs, cell)));
                 print(u"%1.peak_rss_kib %2 %3"_s.arg(prefix, size).arg(cell.peakKiB));
                 print(u"%1.floor_spread %2 %3 %4 %5"_s.arg(prefix, size, micro(cell.floorMinNs), micro(cell.floorNs),
                                                            micro(cell.floorMaxNs)));
