@@ -78,8 +78,8 @@ public:
 
     // As a crash or a power cut ends it: SIGKILL, nothing flushed, every connection cut.
     void kill() {
-        ::kill(pid_t(m_pid), SIGKILL);
-        // Gone, or a zombie that nobody reaps in a container: either way it serves no more.
+        if (running())
+            ::kill(pid_t(m_pid), SIGKILL);
         for (int i = 0; i < 1000 && running(); ++i)
             QTest::qSleep(10);
         if (running())
@@ -112,13 +112,16 @@ private:
     static QString script() {
         return QFileInfo(QStringLiteral(__FILE__)).dir().filePath(u"../scripts/mariadb-throwaway.sh"_s);
     }
+    // Whether the pid is still this folder's server, told by its command line as the script
+    // tells it: process ids come round again on a busy machine, so a bare number may name another
+    // program by now. A zombie that nobody reaps in a container has an empty command line: gone
+    // as well, it serves no more.
     bool running() const {
-        QFile stat(u"/proc/%1/stat"_s.arg(m_pid));
-        if (!stat.open(QIODevice::ReadOnly))
+        QFile commandLine(u"/proc/%1/cmdline"_s.arg(m_pid));
+        if (!commandLine.open(QIODevice::ReadOnly))
             return false;
-        const QByteArray fields = stat.readAll();
-        const qsizetype end = fields.lastIndexOf(')');
-        return end >= 0 && fields.mid(end + 2, 1) != "Z";
+        const QByteArray dataFolder = u"--datadir=%1/data"_s.arg(m_folder.path()).toLocal8Bit();
+        return commandLine.readAll().split('\0').contains(dataFolder);
     }
 
     QTemporaryDir m_folder;
