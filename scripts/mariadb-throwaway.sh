@@ -14,6 +14,16 @@ set -euo pipefail
 
 charset=(--character-set-server=utf8mb4 --collation-server=utf8mb4_nopad_bin)
 
+# The server's own folder for temporary tables. Every MariaDB server, the one mariadb-install-db
+# runs included, deletes each "#sql*" file in its tmpdir when it starts; in the shared /tmp that
+# takes the temporary tables of any other server at work there: a server starting elsewhere made
+# an install fail with "Unknown table 'mysql.tmp_user_sys'", and could as well fail a statement
+# of a running server whose result spilled to disk.
+tmpdir_of() {
+    mkdir -p "$1/tmp"
+    echo "--tmpdir=$1/tmp"
+}
+
 # mariadbd lives in /usr/sbin, which an ordinary account's PATH may lack.
 server_binary() {
     command -v mariadbd || echo /usr/sbin/mariadbd
@@ -38,7 +48,7 @@ free_port() {
 launch() {
     local dir=$1 port=$2 pid
     rm -f "$dir/mysqld.sock" "$dir/mysqld.pid"
-    "$(server_binary)" --no-defaults --user=root --datadir="$dir/data" "${charset[@]}" \
+    "$(server_binary)" --no-defaults --user=root --datadir="$dir/data" "$(tmpdir_of "$dir")" "${charset[@]}" \
         --socket="$dir/mysqld.sock" --port="$port" --bind-address=127.0.0.1 \
         --pid-file="$dir/mysqld.pid" --skip-name-resolve --log-error="$dir/error.log" \
         </dev/null >/dev/null 2>&1 &
@@ -63,7 +73,7 @@ start() {
     mkdir -p "$dir"
     # --force: a fresh root or container often has no /etc/hosts, and the host name check would
     # refuse; the server resolves no names anyway (--skip-name-resolve).
-    mariadb-install-db --no-defaults --force --user=root --datadir="$dir/data" \
+    mariadb-install-db --no-defaults --force --user=root --datadir="$dir/data" "$(tmpdir_of "$dir")" \
         --auth-root-authentication-method=normal --skip-test-db "${charset[@]}" >"$dir/install.log" 2>&1 || {
         echo "mariadb-throwaway: mariadb-install-db failed:" >&2
         cat "$dir/install.log" >&2
