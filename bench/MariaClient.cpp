@@ -91,6 +91,8 @@ public:
                 }
             }
             mysql_stmt_free_result(statement);
+        } else if (const my_ulonglong changed = mysql_stmt_affected_rows(statement); changed != my_ulonglong(-1)) {
+            m_rowsChanged += qint64(changed);
         }
         return bytes;
     }

@@ -42,6 +42,13 @@ public:
     // Runs a prepared statement with its parameters and reads as much of its result as the
     // program did. Returns the number of bytes of text read, so that nothing is skipped.
     virtual qint64 run(const LoggedStatement& statement) = 0;
+
+    // The rows that the writes run so far changed, as the engine counts them (MariaDB leaves out
+    // a row that already held the values written, and then writes nothing).
+    qint64 rowsChanged() const { return m_rowsChanged; }
+
+protected:
+    qint64 m_rowsChanged = 0;
 };
 
 std::unique_ptr<NativeClient> openSqlite(const QString& file);

@@ -88,6 +88,8 @@ public:
         // and giving no rows when the statement runs again.
         if (!ended)
             SQLFetch(statement.handle);
+        if (SQLLEN changed = 0; columns == 0 && SQL_SUCCEEDED(SQLRowCount(statement.handle, &changed)) && changed > 0)
+            m_rowsChanged += changed;
         SQLFreeStmt(statement.handle, SQL_CLOSE);
         return bytes;
     }

@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QTest>
 #include <algorithm>
 #include <cstdio>
@@ -241,6 +242,21 @@ void runStatements(NativeClient& client, const QList<LoggedStatement>& statement
         client.run(statement);
 }
 
+// Whether an operation's statements write.
+bool writes(const QList<LoggedStatement>& statements) {
+    static const QRegularExpression write(u"^\\s*(update|insert|delete)\\b"_s,
+                                          QRegularExpression::CaseInsensitiveOption);
+    return std::any_of(statements.begin(), statements.end(),
+                       [](const LoggedStatement& statement) { return write.match(statement.text).hasMatch(); });
+}
+
+// A floor that writes nothing measures no write: the round's statements are the program's own,
+// so each floor finds the row as the program left it and changes it back.
+void expectWritten(NativeClient& floor, qint64 changedBefore, const QString& operation, const QString& which) {
+    if (floor.rowsChanged() == changedBefore)
+        throw platform::Error(operation + u": the "_s + which + u" floor's write changed no row"_s);
+}
+
 // Prepares those of them that the client has not seen yet, so that running them times no
 // preparing.
 void prepareStatements(NativeClient& client, const QList<LoggedStatement>& statements) {
@@ -248,10 +264,20 @@ void prepareStatements(NativeClient& client, const QList<LoggedStatement>& state
         client.prepare(statement);
 }
 
-void printStatements(const QList<LoggedStatement>& statements) {
-    for (const LoggedStatement& statement : statements)
+// Each statement with what the program read of it and, when a floor is given, the floor's time
+// for it alone (the median of a few runs).
+void printStatements(const QList<LoggedStatement>& statements, NativeClient* floor = nullptr) {
+    for (const LoggedStatement& statement : statements) {
+        QString time;
+        if (floor) {
+            QList<qint64> times;
+            for (int i = 0; i < 5; ++i)
+                times.append(timeOf([&] { floor->run(statement); }));
+            time = u", floor "_s + QString::number(median(times) / 1000) + u" µs"_s;
+        }
         progress(u"    "_s + statement.text + u" ["_s + statement.params.join(u", "_s) + u"], rows read "_s +
-                 QString::number(statement.rowsRead) + (statement.readToEnd ? u" to the end"_s : QString()));
+                 QString::number(statement.rowsRead) + (statement.readToEnd ? u" to the end"_s : QString()) + time);
+    }
 }
 
 } // namespace
@@ -428,8 +454,13 @@ SizeResult runSize(test::Engine engine, const InventorySize& size, int repetitio
             program.expectQuiet(operation.name);
             prepareStatements(*floors->native, programStatements);
             prepareStatements(*floors->odbc, shownStatements);
+            const qint64 nativeChanged = floors->native->rowsChanged(), odbcChanged = floors->odbc->rowsChanged();
             floorTimes.append(timeOf([&] { runStatements(*floors->native, programStatements); }));
             odbcTimes.append(timeOf([&] { runStatements(*floors->odbc, shownStatements); }));
+            if (writes(programStatements)) {
+                expectWritten(*floors->native, nativeChanged, operation.name, u"engine library's"_s);
+                expectWritten(*floors->odbc, odbcChanged, operation.name, u"ODBC"_s);
+            }
         }
         Figure figure{operation.name,     median(programTimes), median(shownTimes),
                       median(floorTimes), median(odbcTimes),    int(programStatements.size())};
@@ -445,7 +476,7 @@ SizeResult runSize(test::Engine engine, const InventorySize& size, int repetitio
             progress(u"  the first run:"_s);
             printStatements(statements);
             progress(u"  the last run, not painting:"_s);
-            printStatements(programStatements);
+            printStatements(programStatements, operation.name == u"machine_save"_s ? nullptr : floors->native.get());
         }
         if (isClick(operation.name))
             result.painted.append({u"offscreen"_s, operation.name, figure.shownNs, figure.shownWorstNs});

@@ -78,6 +78,8 @@ public:
                 bytes += sqlite3_column_bytes(statement, column);
             }
         }
+        if (columns == 0)
+            m_rowsChanged += sqlite3_changes(m_db);
         sqlite3_reset(statement);
         sqlite3_clear_bindings(statement);
         return bytes;
