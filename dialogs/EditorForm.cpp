@@ -33,13 +33,25 @@ EditorForm::EditorForm(const QString& caption, int width, int height, int boxLef
     setWindowTitle(caption);
     setClientSize(width, height);
     look::applyFormLook(*this);
+}
 
+void EditorForm::makeControls() {
+    if (m_controlsMade)
+        return;
+    m_controlsMade = true;
     SpeedButton1 = newButton(u"SpeedButton1"_s, u"Сохранить"_s);
     SpeedButton2 = newButton(u"SpeedButton2"_s, u"Отмена"_s);
-    platform::place(SpeedButton1, kMargin, buttonsTop(), kButtonWidth, kButtonHeight);
-    platform::place(SpeedButton2, kMargin + kButtonWidth + kGap, buttonsTop(), kButtonWidth, kButtonHeight);
+    platform::place(SpeedButton1.get(), kMargin, buttonsTop(), kButtonWidth, kButtonHeight);
+    platform::place(SpeedButton2.get(), kMargin + kButtonWidth + kGap, buttonsTop(), kButtonWidth, kButtonHeight);
     SpeedButton1->onClick([this] { SpeedButton1Click(); });
     SpeedButton2->onClick([this] { SpeedButton2Click(); });
+    makeOwnControls();
+}
+
+void EditorForm::setVisible(bool visible) {
+    if (visible)
+        makeControls();
+    platform::Form::setVisible(visible);
 }
 
 void EditorForm::SpeedButton2Click() {

@@ -11,6 +11,38 @@
 #include <QLabel>
 #include <initializer_list>
 
+class EditorForm;
+
+// A control of an editor. An editor makes all its controls together when it is first shown or
+// one of them is first asked for, so that start-up builds no dialog before it is needed. Reads
+// as the pointer to the control.
+template <class W> class EditorControl {
+public:
+    explicit EditorControl(EditorForm* editor)
+        : m_editor(editor) {}
+    // A copy (in a list of controls, say) stands for the same control of the same editor.
+    EditorControl(const EditorControl& other)
+        : m_editor(other.m_editor)
+        , m_origin(&other.origin()) {}
+    EditorControl& operator=(const EditorControl&) = delete;
+    // Set once, as the editor makes its controls.
+    EditorControl& operator=(W* control) {
+        m_control = control;
+        return *this;
+    }
+
+    W* get() const;
+    operator W*() const { return get(); }
+    W* operator->() const { return get(); }
+
+private:
+    const EditorControl& origin() const { return m_origin ? *m_origin : *this; }
+
+    EditorForm* m_editor;
+    const EditorControl* m_origin = nullptr;
+    W* m_control = nullptr;
+};
+
 // What the seven editor dialogs have in common: a fixed window, the `mode` the main window
 // sets before each showing, and "Сохранить" / "Отмена" at the bottom left. Cancel and the
 // close box (and Escape) end the dialog without writing; Save is each editor's own, most of them ending in
@@ -29,11 +61,15 @@ public:
     // "add" or "edit".
     QString mode;
 
-    platform::SpeedButton* SpeedButton1; // "Сохранить"
-    platform::SpeedButton* SpeedButton2; // "Отмена"
+    EditorControl<platform::SpeedButton> SpeedButton1{this}; // "Сохранить"
+    EditorControl<platform::SpeedButton> SpeedButton2{this}; // "Отмена"
 
     virtual void SpeedButton1Click() = 0;
     void SpeedButton2Click();
+
+    // Makes the controls, once; showing the editor or asking for one of its controls does it.
+    void makeControls();
+    void setVisible(bool visible) override;
 
 protected:
     // What the editor writes: the data module's list it is filled from (looked up when needed:
@@ -56,6 +92,10 @@ protected:
 
     // boxLeft: where the boxes of the rows begin, right of the widest caption.
     EditorForm(const QString& caption, int width, int height, int boxLeft, QWidget* parent);
+
+    // The editor's own controls, made, placed and chained for the keyboard (once, after the
+    // buttons at the bottom).
+    virtual void makeOwnControls() = 0;
 
     QLabel* newLabel(const QString& name, const QString& caption);
     platform::Edit* newEdit(const QString& name);
@@ -93,6 +133,7 @@ protected:
 private:
     int buttonsTop() const;
 
+    bool m_controlsMade = false;
     int m_boxLeft;
     int m_rowTop;
     QWidget* m_firstInTabOrder = nullptr;
@@ -100,3 +141,10 @@ private:
     TDM::RecordShape m_shape;
     TDM::FoundRecord m_found;
 };
+
+template <class W> W* EditorControl<W>::get() const {
+    const EditorControl& control = origin();
+    if (!control.m_control)
+        m_editor->makeControls();
+    return control.m_control;
+}

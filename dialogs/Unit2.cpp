@@ -17,6 +17,11 @@ const QString kUpdateWorkingGroup =
 
 TForm2::TForm2(QWidget* parent)
     : EditorForm(u"Добавить / изменить раб гуппу"_s, 424, 263, 72, parent) {
+    setRecord(&TDM::Query1,
+              {u"db_working_group"_s, u"id_working_group"_s, {u"working_group_name"_s, u"description"_s}});
+}
+
+void TForm2::makeOwnControls() {
     Label1 = newLabel(u"Label1"_s, u"Название "_s);
     working_group_name = newEdit(u"working_group_name"_s);
     Label2 = newLabel(u"Label2"_s, u"Описание "_s);
@@ -28,8 +33,6 @@ TForm2::TForm2(QWidget* parent)
     addRow(Label1, {working_group_name});
     addRowToBottom(Label2, description);
     setTabChain({working_group_name, description, id_working_group});
-    setRecord(&TDM::Query1,
-              {u"db_working_group"_s, u"id_working_group"_s, {u"working_group_name"_s, u"description"_s}});
 }
 
 void TForm2::SpeedButton1Click() {

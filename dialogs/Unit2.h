@@ -8,16 +8,19 @@ class TForm2 : public EditorForm {
 public:
     explicit TForm2(QWidget* parent = nullptr);
 
-    QLabel* Label1;
-    platform::Edit* working_group_name;
-    QLabel* Label2;
-    platform::RichEdit* description;
-    QLabel* Label3;
-    platform::Edit* id_working_group;
+    EditorControl<QLabel> Label1{this};
+    EditorControl<platform::Edit> working_group_name{this};
+    EditorControl<QLabel> Label2{this};
+    EditorControl<platform::RichEdit> description{this};
+    EditorControl<QLabel> Label3{this};
+    EditorControl<platform::Edit> id_working_group{this};
 
     // Save: inserts a new group or updates the one in the number box, reopens the working-group
     // list, closes. Nothing is validated.
     void SpeedButton1Click() override;
+
+private:
+    void makeOwnControls() override;
 };
 
 extern TForm2* Form2;

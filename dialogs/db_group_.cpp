@@ -17,6 +17,10 @@ const QString kUpdateGroup =
 
 TForm6::TForm6(QWidget* parent)
     : EditorForm(u"Добавить / Изменить   группу пользователей"_s, 426, 263, 72, parent) {
+    setRecord(&TDM::Query9, {u"db_group"_s, u"id_group"_s, {u"id_machine"_s, u"group_name"_s, u"description"_s}});
+}
+
+void TForm6::makeOwnControls() {
     Label1 = newLabel(u"Label1"_s, u" № "_s);
     Label2 = newLabel(u"Label2"_s, u"Название "_s);
     Label3 = newLabel(u"Label3"_s, u"Описание "_s);
@@ -29,7 +33,6 @@ TForm6::TForm6(QWidget* parent)
     addRow(Label2, {group_name});
     addRowToBottom(Label3, description);
     setTabChain({group_name, description, id_group});
-    setRecord(&TDM::Query9, {u"db_group"_s, u"id_group"_s, {u"id_machine"_s, u"group_name"_s, u"description"_s}});
 }
 
 void TForm6::SpeedButton1Click() {

@@ -8,17 +8,20 @@ class TForm6 : public EditorForm {
 public:
     explicit TForm6(QWidget* parent = nullptr);
 
-    QLabel* Label1;
-    QLabel* Label2;
-    QLabel* Label3;
-    platform::Edit* group_name;
-    platform::RichEdit* description;
-    platform::Edit* id_group;
+    EditorControl<QLabel> Label1{this};
+    EditorControl<QLabel> Label2{this};
+    EditorControl<QLabel> Label3{this};
+    EditorControl<platform::Edit> group_name{this};
+    EditorControl<platform::RichEdit> description{this};
+    EditorControl<platform::Edit> id_group{this};
 
     // The machine the group belongs to.
     QString machine_id;
 
     void SpeedButton1Click() override;
+
+private:
+    void makeOwnControls() override;
 };
 
 extern TForm6* Form6;

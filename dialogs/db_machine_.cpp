@@ -22,6 +22,14 @@ const QString kUpdateMachine =
 
 TForm3::TForm3(QWidget* parent)
     : EditorForm(u"Добавить / изменить рабочую станцию"_s, 662, 471, 144, parent) {
+    setRecord(&TDM::Query2, {u"db_machine"_s,
+                             u"id_machine"_s,
+                             {u"machine_name"_s, u"ip_address"_s, u"net_mask"_s, u"id_working_group"_s,
+                              u"inventory_number"_s, u"model_name"_s, u"model"_s, u"owner"_s, u"division"_s, u"room"_s,
+                              u"id_utp_cable"_s, u"net_hub"_s, u"description"_s}});
+}
+
+void TForm3::makeOwnControls() {
     Label1 = newLabel(u"Label1"_s, u" Номер "_s);
     id_machine = newEdit(u"id_machine"_s);
     Label2 = newLabel(u"Label2"_s, u" Имя "_s);
@@ -63,8 +71,8 @@ TForm3::TForm3(QWidget* parent)
     addRow(Label10, {room}, boxWidth);
     // The port check stands beside the two rows it reads, halfway between them.
     constexpr int checkHeight = 25;
-    platform::place(SpeedButton3, boxLeft() + boxWidth + 12, rowTop() + (kRowPitch + kBoxHeight - checkHeight) / 2, 113,
-                    checkHeight);
+    platform::place(SpeedButton3.get(), boxLeft() + boxWidth + 12,
+                    rowTop() + (kRowPitch + kBoxHeight - checkHeight) / 2, 113, checkHeight);
     addRow(Label11, {id_utp_cable}, boxWidth);
     addRow(Label13, {net_hub}, boxWidth);
     addBlockToBottom(Label12, description);
@@ -72,11 +80,6 @@ TForm3::TForm3(QWidget* parent)
     setTabChain({id_machine, machine_name, ip_address, net_mask, inventory_number, model_name, model, owner_, division,
                  room, id_utp_cable, description, net_hub});
     SpeedButton3->onClick([this] { SpeedButton3Click(); });
-    setRecord(&TDM::Query2, {u"db_machine"_s,
-                             u"id_machine"_s,
-                             {u"machine_name"_s, u"ip_address"_s, u"net_mask"_s, u"id_working_group"_s,
-                              u"inventory_number"_s, u"model_name"_s, u"model"_s, u"owner"_s, u"division"_s, u"room"_s,
-                              u"id_utp_cable"_s, u"net_hub"_s, u"description"_s}});
 }
 
 namespace {

@@ -9,33 +9,33 @@ class TForm3 : public EditorForm {
 public:
     explicit TForm3(QWidget* parent = nullptr);
 
-    QLabel* Label1;
-    platform::Edit* id_machine;
-    QLabel* Label2;
-    platform::Edit* machine_name;
-    platform::Edit* ip_address;
-    QLabel* Label3;
-    QLabel* Label4;
-    platform::Edit* net_mask;
-    platform::Edit* inventory_number;
-    QLabel* Label5;
-    platform::Edit* model_name;
-    QLabel* Label6;
-    QLabel* Label7;
-    QLabel* Label8;
-    platform::Edit* model;
-    platform::Edit* owner_;
-    platform::Edit* division;
-    platform::Edit* room;
-    platform::Edit* id_utp_cable;
-    platform::RichEdit* description;
-    QLabel* Label9;
-    QLabel* Label10;
-    QLabel* Label11;
-    QLabel* Label12;
-    QLabel* Label13;
-    QComboBox* net_hub;
-    platform::SpeedButton* SpeedButton3;
+    EditorControl<QLabel> Label1{this};
+    EditorControl<platform::Edit> id_machine{this};
+    EditorControl<QLabel> Label2{this};
+    EditorControl<platform::Edit> machine_name{this};
+    EditorControl<platform::Edit> ip_address{this};
+    EditorControl<QLabel> Label3{this};
+    EditorControl<QLabel> Label4{this};
+    EditorControl<platform::Edit> net_mask{this};
+    EditorControl<platform::Edit> inventory_number{this};
+    EditorControl<QLabel> Label5{this};
+    EditorControl<platform::Edit> model_name{this};
+    EditorControl<QLabel> Label6{this};
+    EditorControl<QLabel> Label7{this};
+    EditorControl<QLabel> Label8{this};
+    EditorControl<platform::Edit> model{this};
+    EditorControl<platform::Edit> owner_{this};
+    EditorControl<platform::Edit> division{this};
+    EditorControl<platform::Edit> room{this};
+    EditorControl<platform::Edit> id_utp_cable{this};
+    EditorControl<platform::RichEdit> description{this};
+    EditorControl<QLabel> Label9{this};
+    EditorControl<QLabel> Label10{this};
+    EditorControl<QLabel> Label11{this};
+    EditorControl<QLabel> Label12{this};
+    EditorControl<QLabel> Label13{this};
+    EditorControl<QComboBox> net_hub{this};
+    EditorControl<platform::SpeedButton> SpeedButton3{this};
 
     // The working group the machine is saved under.
     QString working_group_id;
@@ -56,6 +56,9 @@ public:
     // after a message that says which test failed; a port or number of ports that is not a
     // whole number throws the conversion error.
     bool CheckPort();
+
+private:
+    void makeOwnControls() override;
 };
 
 extern TForm3* Form3;

@@ -20,6 +20,11 @@ const QString kRenameHubInMachines =
 
 TForm4::TForm4(QWidget* parent)
     : EditorForm(u"Добавить / изменить Хаб / концентратор"_s, 461, 390, 128, parent) {
+    setRecord(&TDM::Query3,
+              {u"db_net_hub"_s, u"id_net_hub"_s, {u"net_hub_name"_s, u"number_ports"_s, u"description"_s}});
+}
+
+void TForm4::makeOwnControls() {
     Label1 = newLabel(u"Label1"_s, u" Номер : "_s);
     id_net_hub = newEdit(u"id_net_hub"_s);
     Label2 = newLabel(u"Label2"_s, u" Название : "_s);
@@ -34,8 +39,6 @@ TForm4::TForm4(QWidget* parent)
     addRow(Label4, {number_ports}, kNumberWidth);
     addBlockToBottom(Label3, description);
     setTabChain({id_net_hub, net_hub_name, description, number_ports});
-    setRecord(&TDM::Query3,
-              {u"db_net_hub"_s, u"id_net_hub"_s, {u"net_hub_name"_s, u"number_ports"_s, u"description"_s}});
 }
 
 void TForm4::SpeedButton1Click() {

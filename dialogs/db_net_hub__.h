@@ -8,14 +8,14 @@ class TForm4 : public EditorForm {
 public:
     explicit TForm4(QWidget* parent = nullptr);
 
-    QLabel* Label1;
-    platform::Edit* id_net_hub;
-    QLabel* Label2;
-    platform::Edit* net_hub_name;
-    QLabel* Label3;
-    platform::RichEdit* description;
-    QLabel* Label4;
-    platform::Edit* number_ports;
+    EditorControl<QLabel> Label1{this};
+    EditorControl<platform::Edit> id_net_hub{this};
+    EditorControl<QLabel> Label2{this};
+    EditorControl<platform::Edit> net_hub_name{this};
+    EditorControl<QLabel> Label3{this};
+    EditorControl<platform::RichEdit> description{this};
+    EditorControl<QLabel> Label4{this};
+    EditorControl<platform::Edit> number_ports{this};
 
     // Save. Add refuses, silently, a name another hub has. Edit updates the hub in the number
     // box and renames the hub the dialog was opened on in its machines, both in one
@@ -23,6 +23,7 @@ public:
     void SpeedButton1Click() override;
 
 private:
+    void makeOwnControls() override;
     // The edit's update and the rename in its machines, both or neither; the transaction ends
     // before anything is shown, so no other program waits on a message box.
     TDM::Update renameTogether();

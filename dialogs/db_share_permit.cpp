@@ -8,6 +8,12 @@ TForm8* Form8 = nullptr;
 
 TForm8::TForm8(QWidget* parent)
     : EditorForm(u"Добавит / изменить   разрешения для группы"_s, 429, 315, 72, parent) {
+    setRecord(&TDM::Query12, {u"db_share_permit"_s,
+                              u"id_share_permit"_s,
+                              {u"id_share"_s, u"id_group"_s, u"full_access"_s, u"changes"_s, u"reading"_s}});
+}
+
+void TForm8::makeOwnControls() {
     Label1 = newLabel(u"Label1"_s, u" № "_s);
     Label3 = newLabel(u"Label3"_s, u"Группа"_s);
     group_name = newReadOnlyEdit(u"group_name"_s);
@@ -22,9 +28,6 @@ TForm8::TForm8(QWidget* parent)
     addRow(nullptr, {CheckBox2});
     addRow(nullptr, {CheckBox3});
     setTabChain({group_name, id_share_permit, CheckBox1, CheckBox2, CheckBox3});
-    setRecord(&TDM::Query12, {u"db_share_permit"_s,
-                              u"id_share_permit"_s,
-                              {u"id_share"_s, u"id_group"_s, u"full_access"_s, u"changes"_s, u"reading"_s}});
 }
 
 namespace {

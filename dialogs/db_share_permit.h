@@ -8,13 +8,13 @@ class TForm8 : public EditorForm {
 public:
     explicit TForm8(QWidget* parent = nullptr);
 
-    QLabel* Label1;
-    QLabel* Label3;
-    platform::Edit* group_name;
-    platform::Edit* id_share_permit;
-    QCheckBox* CheckBox1; // full_access
-    QCheckBox* CheckBox2; // changes
-    QCheckBox* CheckBox3; // reading
+    EditorControl<QLabel> Label1{this};
+    EditorControl<QLabel> Label3{this};
+    EditorControl<platform::Edit> group_name{this};
+    EditorControl<platform::Edit> id_share_permit{this};
+    EditorControl<QCheckBox> CheckBox1{this}; // full_access
+    EditorControl<QCheckBox> CheckBox2{this}; // changes
+    EditorControl<QCheckBox> CheckBox3{this}; // reading
 
     // The share the right is on and the group that holds it.
     QString share_id;
@@ -28,6 +28,9 @@ public:
     // Whether the group already holds a right on the share (looked up on DM->Q): a group has at
     // most one right per share.
     static bool rightExists(const QString& shareId, const QString& groupId);
+
+private:
+    void makeOwnControls() override;
 };
 
 extern TForm8* Form8;

@@ -9,6 +9,12 @@ TForm7* Form7 = nullptr;
 
 TForm7::TForm7(QWidget* parent)
     : EditorForm(u"Добавить / изменить   ресурс"_s, 432, 308, 72, parent) {
+    setRecord(
+        &TDM::Query11,
+        {u"db_shares"_s, u"id_share"_s, {u"share_name"_s, u"id_machine"_s, u"share_address"_s, u"description"_s}});
+}
+
+void TForm7::makeOwnControls() {
     Label1 = newLabel(u"Label1"_s, u" № "_s);
     Label2 = newLabel(u"Label2"_s, u"Название "_s);
     Label3 = newLabel(u"Label3"_s, u"Описание "_s);
@@ -23,9 +29,6 @@ TForm7::TForm7(QWidget* parent)
     addRow(Label4, {share_address});
     addRowToBottom(Label3, description);
     setTabChain({share_name, description, id_share, share_address});
-    setRecord(
-        &TDM::Query11,
-        {u"db_shares"_s, u"id_share"_s, {u"share_name"_s, u"id_machine"_s, u"share_address"_s, u"description"_s}});
 }
 
 namespace {

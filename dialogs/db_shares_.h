@@ -8,14 +8,14 @@ class TForm7 : public EditorForm {
 public:
     explicit TForm7(QWidget* parent = nullptr);
 
-    QLabel* Label1;
-    QLabel* Label2;
-    QLabel* Label3;
-    platform::Edit* share_name;
-    platform::RichEdit* description;
-    platform::Edit* id_share;
-    QLabel* Label4;
-    platform::Edit* share_address;
+    EditorControl<QLabel> Label1{this};
+    EditorControl<QLabel> Label2{this};
+    EditorControl<QLabel> Label3{this};
+    EditorControl<platform::Edit> share_name{this};
+    EditorControl<platform::RichEdit> description{this};
+    EditorControl<platform::Edit> id_share{this};
+    EditorControl<QLabel> Label4{this};
+    EditorControl<platform::Edit> share_address{this};
 
     // The machine the share belongs to.
     QString machine_id;
@@ -23,6 +23,9 @@ public:
     // Inserts ("add") or updates ("edit") the share, the address trimmed of blanks and control
     // characters at both ends, then shows the machine's shares again and closes.
     void SpeedButton1Click() override;
+
+private:
+    void makeOwnControls() override;
 };
 
 extern TForm7* Form7;

@@ -29,6 +29,11 @@ void makePasswordBox(platform::Edit* box, QObject* filter) {
 
 TForm5::TForm5(QWidget* parent)
     : EditorForm(u"Добавить пользователя"_s, 430, 341, 72, parent) {
+    setRecord(&TDM::Query4,
+              {u"db_users"_s, u"id_user"_s, {u"user_name"_s, u"user_password"_s, u"id_machine"_s, u"description"_s}});
+}
+
+void TForm5::makeOwnControls() {
     Label1 = newLabel(u"Label1"_s, u" № "_s);
     Label2 = newLabel(u"Label2"_s, u"Описание "_s);
     Label3 = newLabel(u"Label3"_s, u" Имя "_s);
@@ -51,8 +56,6 @@ TForm5::TForm5(QWidget* parent)
     addRow(Label5, {machine_name});
     addRowToBottom(Label2, description);
     setTabChain({user_name, description, id_user, user_password, user_password2, machine_name});
-    setRecord(&TDM::Query4,
-              {u"db_users"_s, u"id_user"_s, {u"user_name"_s, u"user_password"_s, u"id_machine"_s, u"description"_s}});
 }
 
 bool TForm5::passwordsMatch() const {

@@ -11,17 +11,17 @@ class TForm5 : public EditorForm {
 public:
     explicit TForm5(QWidget* parent = nullptr);
 
-    QLabel* Label1;
-    QLabel* Label2;
-    QLabel* Label3;
-    platform::Edit* user_name;
-    platform::RichEdit* description;
-    platform::Edit* id_user;
-    QLabel* Label4;
-    platform::Edit* user_password;
-    platform::Edit* user_password2;
-    QLabel* Label5;
-    QComboBox* machine_name;
+    EditorControl<QLabel> Label1{this};
+    EditorControl<QLabel> Label2{this};
+    EditorControl<QLabel> Label3{this};
+    EditorControl<platform::Edit> user_name{this};
+    EditorControl<platform::RichEdit> description{this};
+    EditorControl<platform::Edit> id_user{this};
+    EditorControl<QLabel> Label4{this};
+    EditorControl<platform::Edit> user_password{this};
+    EditorControl<platform::Edit> user_password2{this};
+    EditorControl<QLabel> Label5{this};
+    EditorControl<QComboBox> machine_name{this};
 
     // The machine the account is saved on.
     QString machine_id;
@@ -40,6 +40,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void makeOwnControls() override;
+
     // Exactly the same text in both boxes: case and every blank count.
     bool passwordsMatch() const;
 };

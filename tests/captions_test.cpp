@@ -186,6 +186,9 @@ void CaptionsTest::everyTextAsGiven() {
                                            {u"Form7"_s, Form7}, {u"Form8"_s, Form8}};
     if (!page.isEmpty())
         f().showTab(Form1->findChild<QWidget*>(page));
+    // An editor makes its controls when it is first shown.
+    if (auto* editor = qobject_cast<EditorForm*>(windows.value(window)))
+        editor->makeControls();
 
     QCOMPARE(shownText(*windows.value(window), control), text);
 }

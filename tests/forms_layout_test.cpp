@@ -51,7 +51,7 @@ private slots:
 
 private:
     std::unique_ptr<TForm1> m_main;
-    std::vector<std::unique_ptr<platform::Form>> m_editors;
+    std::vector<std::unique_ptr<EditorForm>> m_editors;
 };
 
 void FormsLayoutTest::initTestCase() {
@@ -67,6 +67,9 @@ void FormsLayoutTest::initTestCase() {
     m_editors.push_back(std::make_unique<TForm6>());
     m_editors.push_back(std::make_unique<TForm7>());
     m_editors.push_back(std::make_unique<TForm8>());
+    // An editor makes its controls when it is first shown or one of them is asked for.
+    for (const auto& editor : m_editors)
+        editor->makeControls();
 }
 
 void FormsLayoutTest::formFontIsTheLayoutsFont() {
