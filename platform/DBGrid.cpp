@@ -1,9 +1,10 @@
 #include "DBGrid.h"
 
 #include "DataSource.h"
-#include "Error.h"
 #include "Guard.h"
 #include "Query.h"
+#include "QueryTableModel.h"
+#include "ShownRows.h"
 #include "Widgets.h"
 
 #include <QHash>
@@ -12,158 +13,6 @@
 #include <QStyledItemDelegate>
 
 namespace platform {
-
-QueryTableModel::QueryTableModel(QObject* parent)
-    : QAbstractTableModel(parent) {}
-
-void QueryTableModel::setQuery(Query* query) {
-    beginResetModel();
-    for (const auto& connection : std::as_const(m_connections))
-        disconnect(connection);
-    m_connections.clear();
-    m_query = query;
-    if (m_query) {
-        m_connections = {
-            connect(m_query, &Query::aboutToReset, this, &QueryTableModel::dropRows),
-            connect(m_query, &Query::reset, this, &QueryTableModel::takeRows),
-            connect(m_query, &Query::cellChanged, this,
-                    [this](int row, int column) {
-                        for (int shown = 0; shown < m_queryColumns.size(); ++shown) {
-                            if (m_queryColumns.at(shown) == column)
-                                emit dataChanged(index(row, shown), index(row, shown));
-                        }
-                    }),
-            connect(m_query, &QObject::destroyed, this, [this]() { setQuery(nullptr); }),
-        };
-    }
-    resolveColumns();
-    m_rowCount = queryRows();
-    endResetModel();
-}
-
-int QueryTableModel::queryRows() const {
-    int rows = 0;
-    if (m_query && m_query->active())
-        guarded([&]() { rows = m_query->rowCountForView(); });
-    return rows;
-}
-
-void QueryTableModel::dropRows() {
-    // While the query still holds them, so that views may look at what goes.
-    if (m_rowCount == 0)
-        return;
-    beginRemoveRows({}, 0, m_rowCount - 1);
-    m_rowCount = 0;
-    endRemoveRows();
-}
-
-void QueryTableModel::takeRows() {
-    const QList<GridColumn> shownBefore = m_shown;
-    resolveColumns();
-    const int rows = queryRows();
-    const bool sameColumns =
-        std::equal(shownBefore.begin(), shownBefore.end(), m_shown.begin(), m_shown.end(),
-                   [](const GridColumn& a, const GridColumn& b) { return a.field == b.field && a.title == b.title; });
-    if (!sameColumns) {
-        beginResetModel();
-        m_rowCount = rows;
-        endResetModel();
-    } else {
-        // The same columns with other rows: the views keep their columns as they are.
-        followRowCount();
-    }
-}
-
-void QueryTableModel::followRowCount() {
-    // The views are told of the rows they do not know yet, by the count they know, never by the
-    // rows a signal names, so that they follow the query however its signals nest.
-    const int rows = queryRows();
-    if (rows > m_rowCount) {
-        beginInsertRows({}, m_rowCount, rows - 1);
-        m_rowCount = rows;
-        endInsertRows();
-    } else if (rows < m_rowCount) {
-        beginRemoveRows({}, rows, m_rowCount - 1);
-        m_rowCount = rows;
-        endRemoveRows();
-    }
-}
-
-void QueryTableModel::setColumns(const QList<GridColumn>& columns) {
-    beginResetModel();
-    m_listed = columns;
-    resolveColumns();
-    m_rowCount = queryRows();
-    endResetModel();
-}
-
-void QueryTableModel::resolveColumns() {
-    m_shown.clear();
-    m_queryColumns.clear();
-    if (!m_listed.isEmpty()) {
-        m_shown = m_listed;
-    } else if (m_query) {
-        for (int i = 0; i < m_query->columnCount(); ++i)
-            m_shown.append({m_query->columnName(i), {}});
-    }
-    for (const GridColumn& column : std::as_const(m_shown))
-        m_queryColumns.append(m_query ? m_query->columnIndex(column.field) : -1);
-}
-
-int QueryTableModel::queryColumn(int column) const {
-    return m_queryColumns.value(column, -1);
-}
-
-int QueryTableModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : m_rowCount;
-}
-
-int QueryTableModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(m_shown.size());
-}
-
-QVariant QueryTableModel::data(const QModelIndex& index, int role) const {
-    if (!m_query || !index.isValid() || index.row() >= m_rowCount || (role != Qt::DisplayRole && role != Qt::EditRole))
-        return {};
-    const int column = queryColumn(index.column());
-    if (column < 0)
-        return QString();
-    try {
-        return m_query->value(index.row(), column);
-    } catch (const Error&) {
-        return QString(); // asked while painting; the next operation reports the failure
-    }
-}
-
-QVariant QueryTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (role != Qt::DisplayRole)
-        return {};
-    if (orientation == Qt::Vertical)
-        return {};
-    if (section < 0 || section >= m_shown.size())
-        return {};
-    const GridColumn& column = m_shown.at(section);
-    return column.title.isEmpty() ? column.field : column.title;
-}
-
-Qt::ItemFlags QueryTableModel::flags(const QModelIndex& index) const {
-    Qt::ItemFlags flags = QAbstractTableModel::flags(index);
-    if (m_query && index.isValid() && m_query->editable(queryColumn(index.column())))
-        flags |= Qt::ItemIsEditable;
-    return flags;
-}
-
-bool QueryTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
-    if (!m_query || !index.isValid() || role != Qt::EditRole)
-        return false;
-    const int column = queryColumn(index.column());
-    bool written = false;
-    guarded([&]() {
-        m_query->writeCell(index.row(), column, value.toString());
-        written = true;
-    });
-    return written;
-}
 
 namespace {
 
@@ -186,8 +35,8 @@ public:
 
 DBGrid::DBGrid(QWidget* parent)
     : QTableView(parent)
-    , m_model(new QueryTableModel(this)) {
-    setModel(m_model);
+    , m_rows(new ShownRows(this)) {
+    setModel(m_rows);
     setItemDelegate(new CellDelegate(this));
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -199,14 +48,14 @@ DBGrid::DBGrid(QWidget* parent)
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     horizontalHeader()->setHighlightSections(false);
     // A column is at least as wide as its title, so that every title reads whole.
-    connect(m_model, &QAbstractItemModel::modelReset, this, [this]() {
+    connect(m_rows, &QAbstractItemModel::modelReset, this, [this]() {
         QHeaderView* header = horizontalHeader();
         for (int section = 0; section < header->count(); ++section)
             header->resizeSection(section, std::max(header->defaultSectionSize(), titleWidth(section)));
     });
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current, const QModelIndex&) {
-                Query* query = m_model->query();
+                Query* query = this->query();
                 if (m_following || !query || !current.isValid() || current.row() == query->currentRow())
                     return;
                 guarded([query, row = current.row()]() { query->moveTo(row); });
@@ -221,7 +70,7 @@ int DBGrid::titleWidth(int section) const {
     static QHash<QString, int> widths;
     QHeaderView* header = horizontalHeader();
     const QString key =
-        header->font().key() + u'\n' + m_model->headerData(section, Qt::Horizontal, Qt::DisplayRole).toString();
+        header->font().key() + u'\n' + m_rows->headerData(section, Qt::Horizontal, Qt::DisplayRole).toString();
     auto width = widths.constFind(key);
     if (width == widths.constEnd())
         width = widths.insert(key, header->sectionSizeHint(section));
@@ -238,27 +87,52 @@ void DBGrid::mousePressEvent(QMouseEvent* event) {
     QTableView::mousePressEvent(event);
 }
 
+QueryTableModel* DBGrid::tableModel() const {
+    return static_cast<QueryTableModel*>(m_rows->source());
+}
+
+Query* DBGrid::query() const {
+    QueryTableModel* rows = tableModel();
+    return rows ? rows->query() : nullptr;
+}
+
+void DBGrid::showEvent(QShowEvent* event) {
+    QTableView::showEvent(event);
+    m_rows->setShown(true);
+    showCurrentRow();
+}
+
+void DBGrid::hideEvent(QHideEvent* event) {
+    QTableView::hideEvent(event);
+    // A minimised window's grids are hidden and still visible: they keep following.
+    m_rows->setShown(isVisible());
+}
+
 void DBGrid::setDataSource(DataSource* source) {
-    if (m_source)
-        disconnect(m_source, nullptr, this, nullptr);
     m_source = source;
-    if (m_source)
-        connect(m_source, &DataSource::queryChanged, this, &DBGrid::followQuery);
-    followQuery();
+    takeRows();
 }
 
 void DBGrid::setColumns(const QList<GridColumn>& columns) {
-    m_model->setColumns(columns);
-    showCurrentRow();
+    m_columns = columns;
+    takeRows();
+}
+
+void DBGrid::takeRows() {
+    disconnect(m_sourceConnection);
+    m_rows->setSource(m_source ? QueryTableModel::of(m_source, m_columns) : nullptr);
+    // After the rows, which take the source's next query first.
+    if (m_source)
+        m_sourceConnection = connect(m_source, &DataSource::queryChanged, this, &DBGrid::followQuery);
+    followQuery();
 }
 
 void DBGrid::followQuery() {
     for (const auto& connection : std::as_const(m_queryConnections))
         disconnect(connection);
     m_queryConnections.clear();
-    Query* query = m_source ? m_source->query() : nullptr;
-    m_model->setQuery(query);
-    if (query) {
+    // Connected after the rows, which follow the query first.
+    if (Query* query = this->query()) {
         m_queryConnections = {
             connect(query, &Query::reset, this, &DBGrid::showCurrentRow),
             connect(query, &Query::currentRowChanged, this, &DBGrid::showCurrentRow),
@@ -268,7 +142,10 @@ void DBGrid::followQuery() {
 }
 
 void DBGrid::showCurrentRow() {
-    Query* query = m_model->query();
+    // Emptied while hidden: shown again, it takes the rows and the current row with them.
+    if (!m_rows->upToDate())
+        return;
+    Query* query = this->query();
     const int row = query && query->active() ? query->currentRow() : -1;
     if (currentIndex().row() == row && (row < 0 || selectionModel()->isRowSelected(row, {})))
         return;
@@ -277,7 +154,7 @@ void DBGrid::showCurrentRow() {
         selectionModel()->clear();
     } else {
         const int column = std::max(currentIndex().column(), 0);
-        const QModelIndex index = m_model->index(row, std::min(column, std::max(m_model->columnCount() - 1, 0)));
+        const QModelIndex index = m_rows->index(row, std::min(column, std::max(m_rows->columnCount() - 1, 0)));
         selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     }
     m_following = false;

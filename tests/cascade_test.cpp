@@ -250,9 +250,9 @@ void CascadeTest::inPlaceEditIsWrittenAndRunsTheHandler() {
     QVERIFY(f().start());
     f().showTab(Form1->TabSheet1);
     platform::DBGrid* grid = Form1->DBGrid1;
-    const QModelIndex name = grid->tableModel()->index(0, 1);
-    QVERIFY(grid->tableModel()->flags(name) & Qt::ItemIsEditable);
-    QVERIFY(!(grid->tableModel()->flags(grid->tableModel()->index(0, 0)) & Qt::ItemIsEditable));
+    const QModelIndex name = grid->model()->index(0, 1);
+    QVERIFY(grid->model()->flags(name) & Qt::ItemIsEditable);
+    QVERIFY(!(grid->model()->flags(grid->model()->index(0, 0)) & Qt::ItemIsEditable));
 
     // Typed into the cell as a person does: a click on the cell, F2, the text, Enter.
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(name).center());

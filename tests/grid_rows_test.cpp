@@ -1,5 +1,6 @@
 // The grids through the real window: however often their tabs are shown, the grids of one list
-// show exactly its rows; a click below the last row leaves the highlight on the current row; a
+// show exactly its rows; a grid on a hidden tab is not told of each reopen of its list and shows
+// the list and its current row when shown; a click below the last row leaves the highlight on the current row; a
 // list far longer than what is read at a time is reached to its last row at once by the keys
 // and the scroll bar.
 
@@ -21,6 +22,20 @@ int drawnRows(platform::DBGrid* grid) {
     return grid->verticalHeader()->count();
 }
 
+// What a grid's view was told of its rows.
+struct RowSignals {
+    explicit RowSignals(platform::DBGrid* grid) {
+        QAbstractItemModel* rows = grid->model();
+        QObject::connect(rows, &QAbstractItemModel::rowsInserted, &context, [this] { ++inserted; });
+        QObject::connect(rows, &QAbstractItemModel::rowsRemoved, &context, [this] { ++removed; });
+        QObject::connect(rows, &QAbstractItemModel::modelReset, &context, [this] { ++reset; });
+    }
+    QObject context;
+    int inserted = 0;
+    int removed = 0;
+    int reset = 0;
+};
+
 } // namespace
 
 class GridRowsTest : public test::ProgramTest {
@@ -30,6 +45,8 @@ private slots:
 
     void sharedListsShowTheirRowsHoweverOftenTheirTabsAreShown_data();
     void sharedListsShowTheirRowsHoweverOftenTheirTabsAreShown();
+    void hiddenGridsAreNotToldOfEachReopenOfTheirList();
+    void hiddenGridShowsTheListAndItsCurrentRowWhenShown();
     void clickBelowTheLastRowKeepsTheCurrentRowHighlighted();
     void longListReachesItsLastRowAtOnce_data();
     void longListReachesItsLastRowAtOnce();
@@ -89,6 +106,58 @@ void GridRowsTest::sharedListsShowTheirRowsHoweverOftenTheirTabsAreShown() {
     }
 }
 
+void GridRowsTest::hiddenGridsAreNotToldOfEachReopenOfTheirList() {
+    // The three user grids made; "Пользователи" reopens the user list each time it is shown.
+    for (QWidget* page : {Form1->TabSheet3, Form1->TabSheet4, Form1->TabSheet2})
+        f().showTab(page);
+    QCOMPARE(Form1->DBGrid9->tableModel(), Form1->DBGrid4->tableModel());
+    QCOMPARE(Form1->DBGrid12->tableModel(), Form1->DBGrid4->tableModel());
+    const RowSignals access(Form1->DBGrid9);
+    const RowSignals groups(Form1->DBGrid12);
+    for (int round = 0; round < 3; ++round) {
+        f().showTab(Form1->TabSheet1);
+        f().showTab(Form1->TabSheet2);
+    }
+    QCOMPARE(test::ProgramFixture::column(Form1->DBGrid4, u"user_name"_s), (QStringList{u"ivanov"_s, u"petrov"_s}));
+    for (const RowSignals* hidden : {&access, &groups}) {
+        QVERIFY2(hidden->removed <= 1, qPrintable(QString::number(hidden->removed)));
+        QCOMPARE(hidden->inserted, 0);
+        QCOMPARE(hidden->reset, 0);
+    }
+}
+
+void GridRowsTest::hiddenGridShowsTheListAndItsCurrentRowWhenShown() {
+    // The machine list of "Сводка по машине" on a hidden tab while the working groups are
+    // clicked back and forth on "Группа/Машина", and a machine chosen there.
+    f().showTab(Form1->TabSheet1);
+    platform::DBGrid* summary = Form1->DBGrid16;
+    QCOMPARE(summary->tableModel(), Form1->DBGrid2->tableModel());
+    const RowSignals told(summary);
+    for (const int group : {1, 0, 1, 0})
+        f().clickRow(Form1->DBGrid1, group);
+    f().clickRow(Form1->DBGrid2, 1);
+    QCOMPARE(Form1->Label4->text(), u"pc-02"_s);
+    QVERIFY2(told.removed <= 1, qPrintable(QString::number(told.removed)));
+    QCOMPARE(told.inserted, 0);
+
+    f().showTab(Form1->TabSheet6);
+    QCoreApplication::processEvents();
+    QCOMPARE(told.inserted + told.reset, 1);
+    QCOMPARE(drawnRows(summary), 2);
+    QCOMPARE(summary->model()->data(summary->model()->index(1, 1), Qt::DisplayRole).toString(), u"pc-02"_s);
+    QCOMPARE(summary->currentIndex().row(), 1);
+    const QModelIndexList highlighted = summary->selectionModel()->selectedRows();
+    QCOMPARE(highlighted.size(), 1);
+    QCOMPARE(highlighted.first().row(), 1);
+    QCOMPARE(Form1->Label24->text(), u"pc-02"_s);
+
+    // A click there moves the one current row of the list, on the other tab too.
+    f().clickRow(summary, 0);
+    QCOMPARE(DM->Query2->fieldByName(u"machine_name"_s), u"pc-01"_s);
+    f().showTab(Form1->TabSheet1);
+    QCOMPARE(Form1->DBGrid2->currentIndex().row(), 0);
+}
+
 void GridRowsTest::clickBelowTheLastRowKeepsTheCurrentRowHighlighted() {
     for (QWidget* page : {Form1->TabSheet2, Form1->TabSheet3, Form1->TabSheet2, Form1->TabSheet3})
         f().showTab(page);
@@ -97,7 +166,7 @@ void GridRowsTest::clickBelowTheLastRowKeepsTheCurrentRowHighlighted() {
     f().clickRow(grid, 1);
     QCOMPARE(grid->tableModel()->query()->fieldByName(u"user_name"_s), u"petrov"_s);
 
-    const QRect lastRow = grid->visualRect(grid->tableModel()->index(1, 0));
+    const QRect lastRow = grid->visualRect(grid->model()->index(1, 0));
     const QPoint below(lastRow.center().x(), lastRow.bottom() + grid->verticalHeader()->defaultSectionSize());
     QVERIFY(grid->viewport()->rect().contains(below));
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, below);
@@ -147,7 +216,7 @@ void GridRowsTest::longListReachesItsLastRowAtOnce() {
             QTest::keyClick(grid, Qt::Key_PageDown);
     } else {
         grid->verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMaximum);
-        const QRect last = grid->visualRect(grid->tableModel()->index(lastRow, 1));
+        const QRect last = grid->visualRect(grid->model()->index(lastRow, 1));
         QVERIFY(grid->viewport()->rect().contains(last.center()));
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, last.center());
     }
@@ -157,8 +226,8 @@ void GridRowsTest::longListReachesItsLastRowAtOnce() {
     // The cascade ran for it, as for any other machine selected.
     QCOMPARE(Form1->Label4->text(), lastName);
     QCOMPARE(grid->verticalScrollBar()->value(), grid->verticalScrollBar()->maximum());
-    const QModelIndex lastCell = grid->tableModel()->index(lastRow, 1);
-    QCOMPARE(grid->tableModel()->data(lastCell, Qt::DisplayRole).toString(), lastName);
+    const QModelIndex lastCell = grid->model()->index(lastRow, 1);
+    QCOMPARE(grid->model()->data(lastCell, Qt::DisplayRole).toString(), lastName);
     const int lastRowMiddle = grid->visualRect(lastCell).center().y();
     QVERIFY(lastRowMiddle > 0 && lastRowMiddle < grid->viewport()->height());
     // Only a walk page by page reads the rows between.

@@ -307,7 +307,7 @@ void HostileTextTest::inPlaceEditsKeepTheText() {
         while (shown < model->columnCount() &&
                model->query()->columnName(model->queryColumn(shown)).compare(field, Qt::CaseInsensitive) != 0)
             ++shown;
-        const QModelIndex cell = model->index(0, shown);
+        const QModelIndex cell = grid->model()->index(0, shown);
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
         QTest::keyClick(grid, Qt::Key_F2);
         auto* editor = grid->viewport()->findChild<QLineEdit*>();

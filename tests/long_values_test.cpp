@@ -127,7 +127,7 @@ void LongValuesTest::cellEditedInPlaceKeepsEveryCharacter() {
     while (shown < model->columnCount() &&
            model->headerData(shown, Qt::Horizontal, Qt::DisplayRole) != u"inventory_number"_s)
         ++shown;
-    const QModelIndex cell = model->index(0, shown);
+    const QModelIndex cell = Form1->DBGrid2->model()->index(0, shown);
     Form1->DBGrid2->scrollTo(cell);
     QTest::mouseClick(Form1->DBGrid2->viewport(), Qt::LeftButton, {}, Form1->DBGrid2->visualRect(cell).center());
     QTest::keyClick(Form1->DBGrid2, Qt::Key_F2);

@@ -441,7 +441,7 @@ void PlatformQueryTest::gridsShareTheCurrentRow() {
     QCOMPARE(second.tableModel()->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), u"id_working_group"_s);
 
     // A click in one grid moves the query, and with it the other grid.
-    const QRect cell = first.visualRect(first.tableModel()->index(2, 1));
+    const QRect cell = first.visualRect(first.model()->index(2, 1));
     QTest::mouseClick(first.viewport(), Qt::LeftButton, {}, cell.center());
     QCOMPARE(q.currentRow(), 2);
     QCOMPARE(second.currentIndex().row(), 2);

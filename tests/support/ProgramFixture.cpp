@@ -79,7 +79,7 @@ void ProgramFixture::clickRow(platform::DBGrid* grid, int row) {
         throw platform::Error(u"%1 is not visible"_s.arg(grid->objectName()));
     if (row >= grid->tableModel()->rowCount())
         throw platform::Error(u"%1 has no row %2"_s.arg(grid->objectName()).arg(row));
-    const QModelIndex cell = grid->tableModel()->index(row, 0);
+    const QModelIndex cell = grid->model()->index(row, 0);
     grid->scrollTo(cell);
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
 }
