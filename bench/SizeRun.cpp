@@ -198,6 +198,7 @@ private:
         // read anew, so that the editor starts from what is stored.
         TDM::reopen(DM->Query2);
         settle();
+        editSameMachine();
         m_ui.onModal({});
         ProgramFixture::press(Form1->SpeedButton6);
         // The modal showing has returned with the editor filled; show it again to press Save.
@@ -209,9 +210,35 @@ private:
         Form3->id_utp_cable->setText(Form3->id_utp_cable->text() == own ? spare : own);
     }
 
+    // The machine of the first Save is made current again each round: the list has no order of
+    // its own, and after a write the engine may give it in another (MariaDB does at 100,000
+    // machines), so that the row current before would be another machine, and a floor's replay
+    // of the round before would find its row changed by none.
+    void editSameMachine() {
+        platform::Query* machines = DM->Query2;
+        const QString current = machines->fieldByName(u"id_machine"_s);
+        if (!m_savedMachine) {
+            m_savedMachine = current;
+            return;
+        }
+        if (current == *m_savedMachine)
+            return;
+        const int column = machines->columnIndex(u"id_machine"_s);
+        const int rows = machines->rowCount();
+        for (int row = 0; row < rows; ++row) {
+            if (machines->value(row, column) == *m_savedMachine) {
+                machines->moveTo(row);
+                settle();
+                return;
+            }
+        }
+        throw platform::Error(u"the machine saved before is no longer listed: "_s + *m_savedMachine);
+    }
+
     test::TestInteraction& m_ui;
     std::unique_ptr<Program> m_program;
     bool m_painting = true;
+    std::optional<QString> m_savedMachine;
 };
 
 // The two floors of an engine, on the inventory as the program found it: for SQLite a copy of
