@@ -235,7 +235,7 @@ void AccountsTest::machineBoxOffersEveryMachineAsItIsScrolled() {
 void AccountsTest::machineBoxLeavesTheInventoryFreeForOthers() {
     // More machines than the box reads on opening.
     for (int i = 1; i <= 40; ++i)
-        f().insert(u"db_machine"_s, {u"machine_name"_s, u"id_working_group"_s}, {u"far-%1"_s.arg(i), m_office.store});
+        seed().machine({.name = u"far-%1"_s.arg(i), .workingGroup = m_office.store});
     startOnUsers();
     // Opened and closed, the editor leaves no statement of its box unfinished: on SQLite one
     // would hold the file against every other program's writes.
