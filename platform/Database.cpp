@@ -48,6 +48,7 @@ EngineTraits EngineTraits::of(const QString& name, const QString& identifierQuot
         traits.engine = Engine::MariaDB;
     traits.keysFromInformationSchema = traits.engine == Engine::MariaDB;
     traits.countsOnlyChangedRows = traits.engine != Engine::SQLite;
+    traits.cutResultsGoOn = traits.engine == Engine::SQLite;
     return traits;
 }
 

@@ -26,6 +26,10 @@ struct EngineTraits {
     // An UPDATE's row count may leave out rows it found that already held the values written
     // (MariaDB counts changed rows): a count of 0 does not tell that the row is gone.
     bool countsOnlyChangedRows = false;
+    // A statement whose result was ended before its last row, when run again, goes on with the
+    // rows of that result rather than its own (the SQLite driver): such a statement is prepared
+    // anew.
+    bool cutResultsGoOn = false;
 
     // The traits of the engine a driver names.
     static EngineTraits of(const QString& name, const QString& identifierQuote);
@@ -73,6 +77,7 @@ public:
 private:
     // The layer's queries run their statements on the connection's handle.
     friend class Query;
+    friend class Statement;
     odbc::RawHandle handle() const { return m_connection.get(); }
     void attach(Query* query);
     void detach(Query* query);

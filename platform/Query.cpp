@@ -3,8 +3,8 @@
 #include "DataSource.h"
 #include "Database.h"
 #include "Error.h"
-#include "Odbc.h"
 #include "Placeholders.h"
+#include "ResultReader.h"
 #include "Text.h"
 
 #include <QRegularExpression>
@@ -15,10 +15,6 @@ namespace platform {
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Values are read in pieces of this size: drivers report text columns as 64 KiB or 1 GiB
-// long, and a buffer of that size for every cell would cost far more than the data.
-constexpr SQLLEN kPieceSize = 4096;
 
 // The rows a result reads when it opens: more than the tallest grid shows, so that a list that
 // is opened and shown runs once.
@@ -31,9 +27,8 @@ constexpr int kLongestWindow = RowWindow::kMostRows / 2;
 constexpr int kReach = 128;
 constexpr int kJumpWindow = 128;
 
-// Prepared statements a query keeps besides its current one: more than the statements a query
-// goes through in one operation (the machine report runs nine on one query).
-constexpr size_t kKeptStatements = 16;
+// Texts whose placeholders a query keeps parsed, as many as the statements it keeps prepared.
+constexpr qsizetype kParsedTexts = qsizetype(StatementCache::kKept);
 
 // Whether a statement may be run for a window of its rows by appending a LIMIT and an OFFSET:
 // a SELECT without a limit of its own and without anything (a comment, a second statement)
@@ -46,37 +41,23 @@ bool windowable(const QString& text) {
 
 QueryObserver* g_observer = nullptr;
 
+// Ends a statement's result however the reading of it ends.
+class ResultEnd {
+public:
+    explicit ResultEnd(Statement& statement)
+        : m_statement(statement) {}
+    ~ResultEnd() { m_statement.closeResult(); }
+    ResultEnd(const ResultEnd&) = delete;
+    ResultEnd& operator=(const ResultEnd&) = delete;
+
+private:
+    Statement& m_statement;
+};
+
 } // namespace
 
 void Query::setObserver(QueryObserver* observer) {
     g_observer = observer;
-}
-
-BoundText::BoundText(const QString& text)
-    : bytes(text.toUtf8())
-    , length(SQLLEN(bytes.size())) {}
-
-// Binds a text by its exact length, so that it goes out without a terminating NUL. The value
-// must stay where it is until the statement has run.
-void Query::bindText(Database& database, const odbc::Handle& statement, int position, BoundText& value) {
-    const SQLULEN columnSize = value.bytes.isEmpty() ? 1 : SQLULEN(value.bytes.size());
-    const SQLSMALLINT sqlType = value.bytes.size() > 4000 ? SQL_LONGVARCHAR : SQL_VARCHAR;
-    database.check(SQLBindParameter(statement.get(), SQLUSMALLINT(position + 1), SQL_PARAM_INPUT, SQL_C_CHAR, sqlType,
-                                    columnSize, 0, value.bytes.data(), value.length, &value.length),
-                   statement);
-}
-
-// Runs one of the layer's own statements ("?" markers, texts bound in order) on a handle of its
-// own and returns the driver's answer.
-odbc::SmallInt Query::runOwnStatement(Database& database, const odbc::Handle& statement, const QString& text,
-                                      std::vector<BoundText>& values) {
-    QByteArray sqlBytes = text.toUtf8();
-    database.check(
-        SQLPrepareA(statement.get(), reinterpret_cast<SQLCHAR*>(sqlBytes.data()), SQLINTEGER(sqlBytes.size())),
-        statement);
-    for (size_t i = 0; i < values.size(); ++i)
-        bindText(database, statement, int(i), values[i]);
-    return SQLExecute(statement.get());
 }
 
 Query::Query(Database& database, const QString& name, QObject* parent)
@@ -113,7 +94,7 @@ void Query::setSql(const QString& statement) {
     // A list rebound again and again goes back to the same few texts.
     auto parsed = m_parsedTexts.constFind(statement);
     if (parsed == m_parsedTexts.constEnd()) {
-        if (m_parsedTexts.size() >= qsizetype(kKeptStatements))
+        if (m_parsedTexts.size() >= kParsedTexts)
             m_parsedTexts.clear();
         parsed = m_parsedTexts.insert(statement, parsePlaceholders(statement));
     }
@@ -151,137 +132,38 @@ void Query::fail(const QString& what) const {
     throw Error(objectName().isEmpty() ? what : objectName() + u": "_s + what);
 }
 
-void Query::prepare(const QString& text, bool kept) {
+void Query::run(const QString& text, bool expectResult, bool kept) {
     if (!m_database || !m_database->connected())
         throw Error(u"Нет подключения к базе данных."_s, Error::Kind::Connection);
     m_database->ensureLive();
     if (m_driverText.trimmed().isEmpty())
         fail(u"the statement is empty"_s);
-    if (m_statement) {
-        SQLFreeStmt(m_statement.get(), SQL_CLOSE);
-        SQLFreeStmt(m_statement.get(), SQL_RESET_PARAMS);
-        if (m_preparedText == text && !m_preparedText.isEmpty()) {
-            m_preparedKept = m_preparedKept || kept;
-            return;
-        }
-    }
-    keepCurrentStatement();
-    m_preparedKept = kept;
-    const auto found = std::find_if(m_kept.begin(), m_kept.end(),
-                                    [&](const PreparedStatement& statement) { return statement.text == text; });
-    if (found != m_kept.end()) {
-        m_statement = std::move(found->handle);
-        m_preparedText = found->text;
-        m_kept.erase(found);
-        return;
-    }
-    m_statement = odbc::Handle(SQL_HANDLE_STMT, m_database->handle());
-    QByteArray bytes = text.toUtf8();
-    m_database->check(
-        SQLPrepareA(m_statement.get(), reinterpret_cast<SQLCHAR*>(bytes.data()), SQLINTEGER(bytes.size())), m_statement,
-        QString());
-    m_preparedText = text;
-}
-
-void Query::keepCurrentStatement() {
-    if (m_statement && !m_preparedText.isEmpty() && m_preparedKept) {
-        if (m_kept.size() >= kKeptStatements)
-            m_kept.erase(m_kept.begin());
-        m_kept.push_back({std::move(m_statement), m_preparedText});
-    }
-    m_statement.reset();
-    m_preparedText.clear();
-}
-
-void Query::forgetStatements() {
-    m_statement.reset();
-    m_preparedText.clear();
-    m_kept.clear();
-}
-
-void Query::bindParameters() {
-    m_bound.clear();
-    m_bound.reserve(size_t(paramCount())); // bound by address: no reallocation after this
-    for (int i = 0; i < paramCount(); ++i)
-        m_bound.emplace_back(m_paramValues.at(i));
-    for (size_t i = 0; i < m_bound.size(); ++i)
-        bindText(*m_database, m_statement, int(i), m_bound[i]);
-}
-
-void Query::run(const QString& text, bool expectResult, bool kept) {
-    prepare(text, kept);
-    bindParameters();
+    m_statement = nullptr;
+    m_statement = &m_statements.prepare(*m_database, text, kept);
     m_executedText = text;
-    const SQLRETURN rc = SQLExecute(m_statement.get());
-    if (g_observer && (rc == SQL_NO_DATA || odbc::succeeded(rc)))
+    const Statement::Outcome outcome = m_statement->execute(m_paramValues);
+    if (g_observer)
         g_observer->executed(*this);
-    if (rc == SQL_NO_DATA && !expectResult)
-        return; // an UPDATE or DELETE that matched no row
-    m_database->check(rc, m_statement, QString());
-    if (rc == SQL_SUCCESS_WITH_INFO && !expectResult) {
-        // A warning on a write means the engine stored something other than what was sent
-        // (a value cut short, a conversion); it is never taken for success.
-        const QString detail = odbc::diagnostics(SQL_HANDLE_STMT, m_statement.get());
-        SQLFreeStmt(m_statement.get(), SQL_CLOSE);
+    if (outcome == Statement::Outcome::Warning && !expectResult) {
+        // A warning on a write is never taken for success.
+        const QString detail = m_statement->diagnostics();
+        m_statement->closeResult();
         throw Error(detail.isEmpty() ? u"The database reported a warning on this change."_s : detail);
     }
 }
 
 void Query::readColumns() {
-    SQLSMALLINT count = 0;
-    m_database->check(SQLNumResultCols(m_statement.get(), &count), m_statement, QString());
-    if (count <= 0) {
-        SQLFreeStmt(m_statement.get(), SQL_CLOSE);
+    const QStringList columns = ResultReader(*m_statement).columnNames();
+    if (columns.isEmpty())
         fail(u"the statement returns no result set"_s);
-    }
-    m_columns.clear();
+    m_columns = columns;
     m_editableColumns.clear();
-    for (SQLUSMALLINT column = 1; column <= count; ++column) {
-        SQLCHAR name[256] = {};
-        SQLSMALLINT nameLength = 0;
-        SQLSMALLINT type = 0;
-        SQLULEN size = 0;
-        SQLSMALLINT digits = 0;
-        SQLSMALLINT nullable = 0;
-        m_database->check(SQLDescribeColA(m_statement.get(), column, name, sizeof name, &nameLength, &type, &size,
-                                          &digits, &nullable),
-                          m_statement, QString());
-        m_columns.append(QString::fromUtf8(reinterpret_cast<const char*>(name)));
-    }
 }
 
 std::optional<QStringList> Query::fetchRow() {
-    const SQLRETURN rc = SQLFetch(m_statement.get());
-    if (rc == SQL_NO_DATA) {
-        if (g_observer)
-            g_observer->fetched(*this, false);
-        return std::nullopt;
-    }
-    m_database->check(rc, m_statement, QString());
-    QStringList row;
-    row.reserve(m_columns.size());
-    char piece[kPieceSize];
-    QByteArray bytes;
-    for (SQLUSMALLINT column = 1; column <= SQLUSMALLINT(m_columns.size()); ++column) {
-        bytes.clear();
-        for (;;) {
-            SQLLEN indicator = 0;
-            const SQLRETURN got = SQLGetData(m_statement.get(), column, SQL_C_CHAR, piece, kPieceSize, &indicator);
-            if (got == SQL_NO_DATA)
-                break;
-            m_database->check(got, m_statement, QString());
-            if (indicator == SQL_NULL_DATA)
-                break;
-            // A piece that did not hold the rest fills the buffer but for its terminating NUL.
-            const bool whole = got == SQL_SUCCESS && indicator != SQL_NO_TOTAL && indicator < kPieceSize;
-            bytes.append(piece, whole ? qsizetype(indicator) : qsizetype(kPieceSize - 1));
-            if (got == SQL_SUCCESS)
-                break;
-        }
-        row.append(QString::fromUtf8(bytes));
-    }
+    std::optional<QStringList> row = ResultReader(*m_statement).nextRow(int(m_columns.size()));
     if (g_observer)
-        g_observer->fetched(*this, true);
+        g_observer->fetched(*this, row.has_value());
     return row;
 }
 
@@ -291,27 +173,22 @@ Query::ReadRows Query::readRows(int offset, int limit, bool withColumns) {
                    : m_driverText;
     // The first window of a statement is run again and again; one far down a list seldom is.
     run(text, true, offset == 0);
+    const ResultEnd end(*m_statement);
     ReadRows read;
-    try {
-        if (withColumns)
-            readColumns();
-        while (!m_windowed || int(read.rows.size()) < limit) {
-            std::optional<QStringList> row = fetchRow();
-            if (!row) {
-                read.ended = true;
-                break;
-            }
-            read.rows.push_back(std::move(*row));
+    if (withColumns)
+        readColumns();
+    while (!m_windowed || int(read.rows.size()) < limit) {
+        std::optional<QStringList> row = fetchRow();
+        if (!row) {
+            read.ended = true;
+            break;
         }
-        // Past the last row of its window, so that the driver finishes the statement and leaves
-        // the database free for other connections.
-        if (!read.ended)
-            SQLFetch(m_statement.get());
-    } catch (const Error&) {
-        SQLFreeStmt(m_statement.get(), SQL_CLOSE);
-        throw;
+        read.rows.push_back(std::move(*row));
     }
-    SQLFreeStmt(m_statement.get(), SQL_CLOSE);
+    // Past the last row of its window, so that the driver finishes the statement and leaves
+    // the database free for other connections.
+    if (!read.ended)
+        ResultReader(*m_statement).nextRow(0);
     return read;
 }
 
@@ -354,23 +231,23 @@ void Query::countRows() {
     if (m_windowed) {
         try {
             run(u"SELECT COUNT(*) FROM (%1) counted_rows"_s.arg(m_driverText), true, true);
-            QString count;
-            if (SQLFetch(m_statement.get()) == SQL_SUCCESS) {
-                char digits[32] = {};
-                SQLLEN indicator = 0;
-                if (odbc::succeeded(SQLGetData(m_statement.get(), 1, SQL_C_CHAR, digits, sizeof digits, &indicator)))
-                    count = QString::fromLatin1(digits);
-                if (g_observer)
-                    g_observer->fetched(*this, true);
-                // On to the end, as after a window: the SQLite driver leaves a statement closed
-                // before its end unfinished, holding the file against other programs' writes,
-                // and runs it again as a result without rows.
-                if (SQLFetch(m_statement.get()) == SQL_NO_DATA && g_observer)
-                    g_observer->fetched(*this, false);
+            std::optional<QStringList> count;
+            {
+                const ResultEnd end(*m_statement);
+                const ResultReader reader(*m_statement);
+                count = reader.nextRow(1);
+                if (count) {
+                    if (g_observer)
+                        g_observer->fetched(*this, true);
+                    // On to the end, as after a window: the SQLite driver leaves a statement
+                    // closed before its end unfinished, holding the file against other programs'
+                    // writes, and runs it again as a result without rows.
+                    if (!reader.nextRow(0) && g_observer)
+                        g_observer->fetched(*this, false);
+                }
             }
-            SQLFreeStmt(m_statement.get(), SQL_CLOSE);
             bool isNumber = false;
-            const int rows = count.toInt(&isNumber);
+            const int rows = count ? count->value(0).toInt(&isNumber) : 0;
             if (isNumber) {
                 m_count = rows;
                 return;
@@ -448,6 +325,11 @@ void Query::close() {
     emit reset();
 }
 
+void Query::forgetStatements() {
+    m_statement = nullptr;
+    m_statements.clear();
+}
+
 void Query::connectionClosing() {
     close();
     forgetStatements();
@@ -469,10 +351,8 @@ void Query::execSql() {
     close();
     m_rowsAffected = -1;
     run(m_driverText, false, true);
-    SQLLEN changed = 0;
-    if (odbc::succeeded(SQLRowCount(m_statement.get(), &changed)))
-        m_rowsAffected = changed;
-    SQLFreeStmt(m_statement.get(), SQL_CLOSE);
+    m_rowsAffected = m_statement->rowsChanged();
+    m_statement->closeResult();
 }
 
 void Query::refresh() {
@@ -643,19 +523,16 @@ void Query::writeCell(int row, int column, const QString& text) {
         m_database->quoteIdentifier(table), m_database->quoteIdentifier(columnName(column)),
         m_database->quoteIdentifier(key));
 
-    odbc::Handle statement(SQL_HANDLE_STMT, m_database->handle());
-    std::vector<BoundText> values{BoundText(text), BoundText(keyValue)};
-    const SQLRETURN rc = runOwnStatement(*m_database, statement, statementText, values);
-    if (rc == SQL_NO_DATA)
+    Statement statement(*m_database, statementText);
+    const Statement::Outcome outcome = statement.execute({text, keyValue});
+    if (outcome == Statement::Outcome::NoRowMatched)
         throw Error(u"Запись не найдена: возможно, она уже удалена."_s);
-    m_database->check(rc, statement);
-    if (rc == SQL_SUCCESS_WITH_INFO)
-        throw Error(odbc::diagnostics(SQL_HANDLE_STMT, statement.get()));
-    SQLLEN changed = 0;
-    SQLRowCount(statement.get(), &changed);
+    if (outcome == Statement::Outcome::Warning)
+        throw Error(statement.diagnostics());
     // MariaDB counts the rows it changed, not those it found: a row that already held the text
     // reads as 0. Only a row that is really gone is an error.
-    if (changed == 0 && (!m_database->traits().countsOnlyChangedRows || !rowExists(table, key, keyValue)))
+    if (statement.rowsChanged() == 0 &&
+        (!m_database->traits().countsOnlyChangedRows || !rowExists(table, key, keyValue)))
         throw Error(u"Запись не найдена: возможно, она уже удалена."_s);
 
     if (m_window.holds(m_current))
@@ -666,12 +543,10 @@ void Query::writeCell(int row, int column, const QString& text) {
 }
 
 bool Query::rowExists(const QString& table, const QString& key, const QString& keyValue) {
-    odbc::Handle statement(SQL_HANDLE_STMT, m_database->handle());
-    std::vector<BoundText> values{BoundText(keyValue)};
-    const QString text =
-        u"SELECT 1 FROM %1 WHERE %2=?"_s.arg(m_database->quoteIdentifier(table), m_database->quoteIdentifier(key));
-    m_database->check(runOwnStatement(*m_database, statement, text, values), statement);
-    return odbc::succeeded(SQLFetch(statement.get()));
+    Statement statement(*m_database, u"SELECT 1 FROM %1 WHERE %2=?"_s.arg(m_database->quoteIdentifier(table),
+                                                                          m_database->quoteIdentifier(key)));
+    statement.execute({keyValue});
+    return ResultReader(statement).nextRow(0).has_value();
 }
 
 void Query::attach(DataSource* source) {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "OdbcHandle.h"
 #include "Placeholders.h"
 #include "RowWindow.h"
+#include "StatementCache.h"
 
 #include <QHash>
 #include <QObject>
@@ -15,13 +15,6 @@ namespace platform {
 
 class Database;
 class DataSource;
-
-// A text parameter as the driver reads it: the exact UTF-8 bytes and their length.
-struct BoundText {
-    explicit BoundText(const QString& text);
-    QByteArray bytes;
-    odbc::Length length;
-};
 
 class Query;
 
@@ -150,27 +143,16 @@ signals:
     void cellChanged(int row, int column);
 
 private:
-    // A statement prepared on the driver for a text, kept for its next use.
-    struct PreparedStatement {
-        odbc::Handle handle;
-        QString text;
-    };
     // Rows read by one run of the statement; `ended` when the result ended within them.
     struct ReadRows {
         std::vector<QStringList> rows;
         bool ended = false;
     };
 
-    static void bindText(Database& database, const odbc::Handle& statement, int position, BoundText& value);
-    static odbc::SmallInt runOwnStatement(Database& database, const odbc::Handle& statement, const QString& text,
-                                          std::vector<BoundText>& values);
     // Runs a text with the parameters bound from their values; a text that is `kept` stays
     // prepared for its next run.
     void run(const QString& text, bool expectResult, bool kept);
-    void prepare(const QString& text, bool kept);
-    void keepCurrentStatement();
     void forgetStatements();
-    void bindParameters();
     void readColumns();
     std::optional<QStringList> fetchRow();
     // Runs the statement for `limit` rows from `offset` on (a statement that cannot be windowed:
@@ -192,19 +174,16 @@ private:
     [[noreturn]] void fail(const QString& what) const;
 
     Database* m_database;
-    odbc::Handle m_statement;
+    StatementCache m_statements;
+    // The statement that ran last, in m_statements.
+    Statement* m_statement = nullptr;
     QStringList m_lines;
     QString m_driverText;
     // The statement may be run for a window of its rows (a plain SELECT).
     bool m_windowed = false;
-    QString m_preparedText;
-    bool m_preparedKept = false;
     QString m_executedText;
-    // Statements prepared before the current one, the most recently used last.
-    std::vector<PreparedStatement> m_kept;
     QStringList m_paramNames;
     QStringList m_paramValues;
-    std::vector<BoundText> m_bound;
 
     qint64 m_rowsAffected = -1;
     bool m_live = false;

@@ -46,6 +46,7 @@ private slots:
     void statementCutShortRunsAgainOnItsOwnRows();
     void queryGoingBackAndForthBetweenStatements();
     void longListLeavesTheDatabaseFreeForOthers();
+    void longListCountedAgainWhenReopened();
 
 private:
     platform::Database& connection();
@@ -189,6 +190,21 @@ void QueryWindowTest::longListLeavesTheDatabaseFreeForOthers() {
     QVERIFY_THROWS_NO_EXCEPTION(
         m_db->exec(u"INSERT INTO db_working_group (working_group_name, description) VALUES ('other', 'other')"_s));
     QCOMPARE(m_db->rows(u"SELECT COUNT(*) FROM db_working_group"_s), (QList<QStringList>{{u"303"_s}}));
+}
+
+void QueryWindowTest::longListCountedAgainWhenReopened() {
+    seedGroups(u"g"_s, u"long"_s, 300);
+    platform::Query q(connection(), u"Query2"_s);
+    q.setSql(u"SELECT * FROM db_working_group"_s);
+    for (int round = 0; round < 3; ++round) {
+        // The engine counts the rows each time, also when the statement that counts them runs
+        // again without parameters (which the SQLite driver ran on from its last result); the
+        // list is not read through to count it.
+        q.close();
+        q.open();
+        QCOMPARE(q.rowCount(), 300);
+        QVERIFY2(q.rowsHeld() < 300, qPrintable(u"round %1: %2 rows read"_s.arg(round).arg(q.rowsHeld())));
+    }
 }
 
 ORVELLA_TEST_MAIN(QueryWindowTest)

@@ -1,0 +1,72 @@
+#include "ResultReader.h"
+
+#include "Odbc.h"
+#include "Statement.h"
+
+namespace platform {
+
+namespace {
+
+// Values are read in pieces of this size: drivers report text columns as 64 KiB or 1 GiB
+// long, and a buffer of that size for every cell would cost far more than the data.
+constexpr SQLLEN kPieceSize = 4096;
+
+} // namespace
+
+ResultReader::ResultReader(Statement& statement)
+    : m_statement(statement) {}
+
+QStringList ResultReader::columnNames() const {
+    SQLHSTMT handle = m_statement.handle().get();
+    SQLSMALLINT count = 0;
+    m_statement.check(SQLNumResultCols(handle, &count));
+    QStringList names;
+    for (SQLUSMALLINT column = 1; column <= count; ++column) {
+        SQLCHAR name[256] = {};
+        SQLSMALLINT nameLength = 0;
+        SQLSMALLINT type = 0;
+        SQLULEN size = 0;
+        SQLSMALLINT digits = 0;
+        SQLSMALLINT nullable = 0;
+        m_statement.check(
+            SQLDescribeColA(handle, column, name, sizeof name, &nameLength, &type, &size, &digits, &nullable));
+        names.append(QString::fromUtf8(reinterpret_cast<const char*>(name)));
+    }
+    return names;
+}
+
+std::optional<QStringList> ResultReader::nextRow(int columns) const {
+    SQLHSTMT handle = m_statement.handle().get();
+    const SQLRETURN rc = SQLFetch(handle);
+    if (rc == SQL_NO_DATA) {
+        m_statement.m_reading = Statement::Reading::ToTheEnd;
+        return std::nullopt;
+    }
+    m_statement.check(rc);
+    m_statement.m_reading = Statement::Reading::Cut;
+    QStringList row;
+    row.reserve(columns);
+    char piece[kPieceSize];
+    QByteArray bytes;
+    for (SQLUSMALLINT column = 1; column <= SQLUSMALLINT(columns); ++column) {
+        bytes.clear();
+        for (;;) {
+            SQLLEN indicator = 0;
+            const SQLRETURN got = SQLGetData(handle, column, SQL_C_CHAR, piece, kPieceSize, &indicator);
+            if (got == SQL_NO_DATA)
+                break;
+            m_statement.check(got);
+            if (indicator == SQL_NULL_DATA)
+                break;
+            // A piece that did not hold the rest fills the buffer but for its terminating NUL.
+            const bool whole = got == SQL_SUCCESS && indicator != SQL_NO_TOTAL && indicator < kPieceSize;
+            bytes.append(piece, whole ? qsizetype(indicator) : qsizetype(kPieceSize - 1));
+            if (got == SQL_SUCCESS)
+                break;
+        }
+        row.append(QString::fromUtf8(bytes));
+    }
+    return row;
+}
+
+} // namespace platform

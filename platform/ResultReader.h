@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QStringList>
+#include <optional>
+
+namespace platform {
+
+class Statement;
+
+// Reads the result of a statement that ran: its column names and its rows, every value as the
+// text the driver gives (a null as an empty text), read in pieces, so that a value of any length
+// costs what it holds and not the longest the column could hold.
+class ResultReader {
+public:
+    explicit ResultReader(Statement& statement);
+
+    // The names of the result's columns in their order; none when the statement gave no result.
+    QStringList columnNames() const;
+    // The values of the next row's first `columns` columns; nullopt past the last row.
+    std::optional<QStringList> nextRow(int columns) const;
+
+private:
+    Statement& m_statement;
+};
+
+} // namespace platform
