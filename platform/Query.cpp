@@ -88,8 +88,7 @@ void Query::addSql(const QString& line) {
 
 void Query::setSql(const QString& statement) {
     close();
-    m_updateTable.reset();
-    m_editableColumns.clear();
+    m_writeBack.setStatement(statement);
     m_lines = statement.isEmpty() ? QStringList() : QStringList{statement};
     // A list rebound again and again goes back to the same few texts.
     auto parsed = m_parsedTexts.constFind(statement);
@@ -157,7 +156,7 @@ void Query::readColumns() {
     if (columns.isEmpty())
         fail(u"the statement returns no result set"_s);
     m_columns = columns;
-    m_editableColumns.clear();
+    m_writeBack.forgetColumns();
 }
 
 std::optional<QStringList> Query::fetchRow() {
@@ -446,11 +445,7 @@ void Query::last() {
 }
 
 int Query::columnIndex(const QString& name) const {
-    for (int i = 0; i < m_columns.size(); ++i) {
-        if (m_columns.at(i).compare(name, Qt::CaseInsensitive) == 0)
-            return i;
-    }
-    return -1;
+    return indexOfColumn(m_columns, name);
 }
 
 QString Query::fieldByName(const QString& column) const {
@@ -475,36 +470,8 @@ QString Query::value(int row, int column) {
     return m_window.row(row).value(column);
 }
 
-QString Query::updateTable() const {
-    // Only a plain "SELECT * FROM table [WHERE …]" names the one table its rows come from.
-    static const QRegularExpression singleTable(
-        u"^\\s*select\\s+\\*\\s+from\\s+([A-Za-z_][A-Za-z0-9_]*)\\s*(where\\b.*)?$"_s,
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-    if (!m_updateTable) {
-        const QRegularExpressionMatch match = singleTable.match(sql());
-        m_updateTable = match.hasMatch() ? match.captured(1) : QString();
-    }
-    return *m_updateTable;
-}
-
 bool Query::editable(int column) {
-    if (!m_live || !m_active || !m_database || column < 0 || column >= columnCount())
-        return false;
-    // Asked for every cell a grid paints: worked out once for each result.
-    if (m_editableColumns.empty()) {
-        const QString table = updateTable();
-        QString key;
-        try {
-            key = table.isEmpty() ? QString() : m_database->primaryKey(table);
-        } catch (const Error&) {
-            return false; // asked while painting; the write itself reports the failure
-        }
-        const bool hasKey = !key.isEmpty() && columnIndex(key) >= 0;
-        m_editableColumns.assign(size_t(columnCount()), false);
-        for (int i = 0; i < columnCount(); ++i)
-            m_editableColumns[size_t(i)] = hasKey && columnName(i).compare(key, Qt::CaseInsensitive) != 0;
-    }
-    return m_editableColumns[size_t(column)];
+    return m_live && m_active && m_database && m_writeBack.editable(*m_database, m_columns, column);
 }
 
 void Query::writeCell(int row, int column, const QString& text) {
@@ -516,37 +483,12 @@ void Query::writeCell(int row, int column, const QString& text) {
         return;
 
     m_database->ensureLive();
-    const QString table = updateTable();
-    const QString key = m_database->primaryKey(table);
-    const QString keyValue = value(m_current, columnIndex(key));
-    const QString statementText = u"UPDATE %1 SET %2=? WHERE %3=?"_s.arg(
-        m_database->quoteIdentifier(table), m_database->quoteIdentifier(columnName(column)),
-        m_database->quoteIdentifier(key));
-
-    Statement statement(*m_database, statementText);
-    const Statement::Outcome outcome = statement.execute({text, keyValue});
-    if (outcome == Statement::Outcome::NoRowMatched)
-        throw Error(u"Запись не найдена: возможно, она уже удалена."_s);
-    if (outcome == Statement::Outcome::Warning)
-        throw Error(statement.diagnostics());
-    // MariaDB counts the rows it changed, not those it found: a row that already held the text
-    // reads as 0. Only a row that is really gone is an error.
-    if (statement.rowsChanged() == 0 &&
-        (!m_database->traits().countsOnlyChangedRows || !rowExists(table, key, keyValue)))
-        throw Error(u"Запись не найдена: возможно, она уже удалена."_s);
-
+    m_writeBack.write(*m_database, m_columns, m_currentValues, column, text);
     if (m_window.holds(m_current))
         m_window.row(m_current)[column] = text;
     m_currentValues[column] = text;
     emit cellChanged(m_current, column);
     notifyDataChange(columnName(column));
-}
-
-bool Query::rowExists(const QString& table, const QString& key, const QString& keyValue) {
-    Statement statement(*m_database, u"SELECT 1 FROM %1 WHERE %2=?"_s.arg(m_database->quoteIdentifier(table),
-                                                                          m_database->quoteIdentifier(key)));
-    statement.execute({keyValue});
-    return ResultReader(statement).nextRow(0).has_value();
 }
 
 void Query::attach(DataSource* source) {

@@ -3,6 +3,7 @@
 #include "Placeholders.h"
 #include "RowWindow.h"
 #include "StatementCache.h"
+#include "WriteBack.h"
 
 #include <QHash>
 #include <QObject>
@@ -62,7 +63,7 @@ public:
     // A live query's grids may edit cells in place; the layer writes them back by the key.
     void setLive(bool live) {
         m_live = live;
-        m_editableColumns.clear();
+        m_writeBack.forgetColumns();
     }
     bool live() const { return m_live; }
 
@@ -169,8 +170,6 @@ private:
     void requireActive() const;
     void endResult();
     void notifyDataChange(const QString& field);
-    QString updateTable() const;
-    bool rowExists(const QString& table, const QString& key, const QString& keyValue);
     [[noreturn]] void fail(const QString& what) const;
 
     Database* m_database;
@@ -199,10 +198,7 @@ private:
     // The rows the next read past the window asks for: more as a walk or a scroll goes on.
     int m_nextWindow = 0;
     QList<DataSource*> m_sources;
-    // Worked out when first needed: the table a live result writes to, and which of the
-    // current result's columns may be edited.
-    mutable std::optional<QString> m_updateTable;
-    std::vector<bool> m_editableColumns;
+    WriteBack m_writeBack;
     QHash<QString, ParsedStatement> m_parsedTexts;
 };
 

@@ -13,6 +13,14 @@ constexpr SQLLEN kPieceSize = 4096;
 
 } // namespace
 
+int indexOfColumn(const QStringList& names, const QString& name) {
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (names.at(i).compare(name, Qt::CaseInsensitive) == 0)
+            return int(i);
+    }
+    return -1;
+}
+
 ResultReader::ResultReader(Statement& statement)
     : m_statement(statement) {}
 

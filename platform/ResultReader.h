@@ -7,6 +7,9 @@ namespace platform {
 
 class Statement;
 
+// The index of a result's column by its name in any case; -1 when there is none.
+int indexOfColumn(const QStringList& names, const QString& name);
+
 // Reads the result of a statement that ran: its column names and its rows, every value as the
 // text the driver gives (a null as an empty text), read in pieces, so that a value of any length
 // costs what it holds and not the longest the column could hold.
