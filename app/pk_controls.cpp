@@ -453,10 +453,18 @@ void TForm1::makePages() {
                 (this->*grid->member).m_page = index;
             }
         }
+        // The grids of a tab first shown are made after its handler, which rebinds the lists
+        // they show: a grid made before would take the list as it was, and counting all users
+        // of a large inventory takes the server a good part of a second.
         PageControl1->onShow(page, [this, index, handler = row.onShow] {
+            try {
+                if (handler)
+                    (this->*handler)();
+            } catch (...) {
+                makeGrids(index);
+                throw;
+            }
             makeGrids(index);
-            if (handler)
-                (this->*handler)();
         });
     }
     m_gridsMade = QList<bool>(pages().size(), false);
