@@ -457,40 +457,45 @@ SizeResult runSize(test::Engine engine, const InventorySize& size, int repetitio
             result.figures.append({operation.name, median(programTimes), 0, 0, 0, int(statements.size())});
             continue;
         }
-        // Each run is written down, and the floors run what the program ran in that round: the
-        // native floor what it ran while not painting, the ODBC floor what it ran while painting.
-        // A first run does more than the later ones (a tab shown for the first time makes its
-        // grids and reads their lists), and a write writes the other value of the row each
-        // time, so that each of the four writes a changed row (a row written with the values it
-        // holds costs a server nothing).
+        // The floors run what the program ran in the same round, not in the first run, which
+        // does more (a tab shown for the first time makes its grids and reads their lists): the
+        // painted run is written down, and both floors run its statements. A write is written
+        // down at both runs, the native floor running what the program wrote while not painting
+        // and the ODBC floor what it wrote while painting, so that each of the four writes the
+        // other value of the row (a row written with the values it holds costs a server
+        // nothing). Writing down costs a little; a read's own time is taken without it.
+        const bool writing = writes(statements);
         QList<LoggedStatement> programStatements, shownStatements;
-        const auto timeLogged = [&](QList<LoggedStatement>& logged) {
+        const auto timeLogged = [&](QList<LoggedStatement>* logged) {
+            if (!logged)
+                return timeOf(operation.act);
             StatementLog log;
             const qint64 ns = timeOf(operation.act);
-            logged = log.statements();
+            *logged = log.statements();
             return ns;
         };
         for (int i = 0; i < repetitions; ++i) {
             operation.prepare();
             program.setPainting(false);
-            programTimes.append(timeLogged(programStatements));
+            programTimes.append(timeLogged(writing ? &programStatements : nullptr));
             program.setPainting(true);
             program.expectQuiet(operation.name);
             operation.prepare();
-            shownTimes.append(timeLogged(shownStatements));
+            shownTimes.append(timeLogged(&shownStatements));
             program.expectQuiet(operation.name);
-            prepareStatements(*floors->native, programStatements);
+            const QList<LoggedStatement>& nativeStatements = writing ? programStatements : shownStatements;
+            prepareStatements(*floors->native, nativeStatements);
             prepareStatements(*floors->odbc, shownStatements);
             const qint64 nativeChanged = floors->native->rowsChanged(), odbcChanged = floors->odbc->rowsChanged();
-            floorTimes.append(timeOf([&] { runStatements(*floors->native, programStatements); }));
+            floorTimes.append(timeOf([&] { runStatements(*floors->native, nativeStatements); }));
             odbcTimes.append(timeOf([&] { runStatements(*floors->odbc, shownStatements); }));
-            if (writes(programStatements)) {
+            if (writing) {
                 expectWritten(*floors->native, nativeChanged, operation.name, u"engine library's"_s);
                 expectWritten(*floors->odbc, odbcChanged, operation.name, u"ODBC"_s);
             }
         }
         Figure figure{operation.name,     median(programTimes), median(shownTimes),
-                      median(floorTimes), median(odbcTimes),    int(programStatements.size())};
+                      median(floorTimes), median(odbcTimes),    int(shownStatements.size())};
         figure.peakKiB = peakKiB;
         figure.shownWorstNs = longest(shownTimes);
         figure.floorMinNs = shortest(floorTimes);
@@ -502,8 +507,8 @@ SizeResult runSize(test::Engine engine, const InventorySize& size, int repetitio
         if (showStatements) {
             progress(u"  the first run:"_s);
             printStatements(statements);
-            progress(u"  the last run, not painting:"_s);
-            printStatements(programStatements, operation.name == u"machine_save"_s ? nullptr : floors->native.get());
+            progress(u"  the last run:"_s);
+            printStatements(shownStatements, writing ? nullptr : floors->native.get());
         }
         if (isClick(operation.name))
             result.painted.append({u"offscreen"_s, operation.name, figure.shownNs, figure.shownWorstNs});
