@@ -97,6 +97,7 @@ odbc::Handle Database::connect(const QString& dataSource, const QString& userNam
 
 void Database::adopt(odbc::Handle connection, const QString& dataSource, const QString& userName) {
     m_connection = std::move(connection);
+    ++m_connectionNumber;
     m_connected = true;
     m_lost = false;
     m_inTransaction = false;

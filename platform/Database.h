@@ -88,6 +88,8 @@ private:
                Error::Kind kind = Error::Kind::Statement);
     // Before a statement: connects again when the connection was lost.
     void ensureLive();
+    // Counts the connections made: a result read on one is read on no other.
+    quint64 connectionNumber() const { return m_connectionNumber; }
 
     void endTransaction(odbc::SmallInt completion);
     // A connection to the data source, the password asked for and forgotten.
@@ -99,6 +101,7 @@ private:
     bool m_connected = false;
     bool m_lost = false;
     bool m_inTransaction = false;
+    quint64 m_connectionNumber = 0;
     QString m_dataSource;
     QString m_userName;
     EngineTraits m_traits;

@@ -196,7 +196,7 @@ bool Query::readRow(int row) {
         return false;
     if (m_window.holds(row))
         return true;
-    if ((m_count && row >= *m_count) || !m_readable || !m_windowed)
+    if ((m_count && row >= *m_count) || !readable() || !m_windowed)
         return false;
     int offset = 0;
     int limit = 0;
@@ -258,7 +258,7 @@ void Query::countRows() {
                 throw;
         }
     }
-    while (!m_count && m_readable && readRow(m_window.end()))
+    while (!m_count && readable() && readRow(m_window.end()))
         ;
     if (!m_count)
         m_count = m_window.end();
@@ -272,7 +272,7 @@ void Query::startResult(int keep) {
     try {
         ReadRows read = readRows(0, kFirstWindow, true);
         // On the connection the statement ran on, which may have been made anew for it.
-        m_readable = true;
+        m_resultConnection = m_database->connectionNumber();
         if (read.ended)
             m_count = int(read.rows.size());
         m_window.put(0, std::move(read.rows), 0, m_windowed);
@@ -289,15 +289,34 @@ void Query::startResult(int keep) {
         throw;
     }
     emit aboutToReset();
-    m_active = true;
     setCurrent(current);
-    m_eof = current < 0;
+    take(Step::Started);
     emit reset();
     notifyDataChange(QString());
 }
 
+void Query::take(Step step) {
+    switch (step) {
+    case Step::Started:
+        Q_ASSERT(m_state == State::Closed);
+        m_state = m_current < 0 ? State::AtEnd : State::OnRow;
+        break;
+    case Step::Moved:
+        Q_ASSERT(m_state != State::Closed && m_current >= 0);
+        m_state = State::OnRow;
+        break;
+    case Step::WalkedOff:
+        Q_ASSERT(m_state != State::Closed);
+        m_state = State::AtEnd;
+        break;
+    case Step::Ended:
+        m_state = State::Closed;
+        break;
+    }
+}
+
 void Query::open() {
-    if (m_active)
+    if (active())
         return;
     startResult(0);
 }
@@ -310,14 +329,13 @@ void Query::setCurrent(int row) {
 void Query::endResult() {
     m_window.clear();
     m_count.reset();
-    m_active = false;
     m_current = -1;
     m_currentValues.clear();
-    m_eof = true;
+    take(Step::Ended);
 }
 
 void Query::close() {
-    if (!m_active)
+    if (!active())
         return;
     emit aboutToReset();
     endResult();
@@ -336,8 +354,7 @@ void Query::connectionClosing() {
 
 void Query::connectionReplaced() {
     forgetStatements();
-    m_readable = false;
-    if (m_active && !m_count)
+    if (active() && !m_count)
         m_count = m_window.end();
 }
 
@@ -355,7 +372,7 @@ void Query::execSql() {
 }
 
 void Query::refresh() {
-    if (!m_active) {
+    if (!active()) {
         open();
         return;
     }
@@ -365,35 +382,39 @@ void Query::refresh() {
 }
 
 void Query::requireActive() const {
-    if (!m_active)
+    if (!active())
         fail(u"Cannot perform this operation on a closed dataset"_s);
 }
 
 int Query::recordCount() const {
-    if (!m_active)
+    if (!active())
         return 0;
     return m_count ? *m_count : -1;
 }
 
 int Query::rowCount() {
-    if (!m_active)
+    if (!active())
         return 0;
     countRows();
     return *m_count;
 }
 
+bool Query::readable() const {
+    return m_database && m_database->connectionNumber() == m_resultConnection;
+}
+
 bool Query::readableWithoutConnecting() const {
-    return m_readable && m_database && !m_database->lost();
+    return readable() && !m_database->lost();
 }
 
 int Query::rowCountForView() {
-    if (m_active && !m_count && !readableWithoutConnecting())
+    if (active() && !m_count && !readableWithoutConnecting())
         return m_window.end();
     return rowCount();
 }
 
 bool Query::isEmpty() {
-    return !m_active || !readRow(0);
+    return !active() || !readRow(0);
 }
 
 void Query::moveTo(int row) {
@@ -409,10 +430,12 @@ void Query::moveTo(int row) {
         if (!readRow(row))
             return;
     }
-    m_eof = false;
-    if (row == m_current)
+    if (row == m_current) {
+        take(Step::Moved);
         return;
+    }
     setCurrent(row);
+    take(Step::Moved);
     emit currentRowChanged(row);
     notifyDataChange(QString());
 }
@@ -420,7 +443,7 @@ void Query::moveTo(int row) {
 void Query::first() {
     requireActive();
     if (isEmpty()) {
-        m_eof = true;
+        take(Step::WalkedOff);
         return;
     }
     moveTo(0);
@@ -429,7 +452,7 @@ void Query::first() {
 void Query::next() {
     requireActive();
     if (!readRow(m_current + 1)) {
-        m_eof = true;
+        take(Step::WalkedOff);
         return;
     }
     moveTo(m_current + 1);
@@ -441,7 +464,7 @@ void Query::last() {
     if (rows > 0)
         moveTo(rows - 1);
     // As after a move past the last row: a walk from here ends at once.
-    m_eof = true;
+    take(Step::WalkedOff);
 }
 
 int Query::columnIndex(const QString& name) const {
@@ -465,13 +488,13 @@ QString Query::value(int row, int column) {
         return m_currentValues.value(column);
     // Asked while a grid paints: a lost connection is taken up again by the next operation,
     // which may ask for the password, never by a paint.
-    if (!m_active || !readableWithoutConnecting() || !readRow(row))
+    if (!active() || !readableWithoutConnecting() || !readRow(row))
         return QString();
     return m_window.row(row).value(column);
 }
 
 bool Query::editable(int column) {
-    return m_live && m_active && m_database && m_writeBack.editable(*m_database, m_columns, column);
+    return m_live && active() && m_database && m_writeBack.editable(*m_database, m_columns, column);
 }
 
 void Query::writeCell(int row, int column, const QString& text) {

@@ -80,7 +80,7 @@ public:
     // Runs the statement again with the same parameters, keeping the current row where it
     // can (reports a data change).
     void refresh();
-    bool active() const { return m_active; }
+    bool active() const { return m_state != State::Closed; }
 
     // The text that went to the driver last, window included.
     const QString& executedText() const { return m_executedText; }
@@ -96,7 +96,7 @@ public:
     void first();
     void next();
     void last();
-    bool eof() const { return m_eof; }
+    bool eof() const { return m_state != State::OnRow; }
     int currentRow() const { return m_current; }
     // Makes the given row current (the last one for a row past the end); reports a data change
     // when it moved.
@@ -144,6 +144,28 @@ signals:
     void cellChanged(int row, int column);
 
 private:
+    // Where the query stands.
+    enum class State {
+        // No result.
+        Closed,
+        // A result, on its current row.
+        OnRow,
+        // A result walked to its end: a move past its last row, last(), or no rows at all.
+        AtEnd,
+    };
+    // What changes it; take() is the one place that changes it.
+    enum class Step {
+        // A result was read; at its end when it has no row to be on.
+        Started,
+        // A move to a row of the result.
+        Moved,
+        // A walk that went past the end, or last().
+        WalkedOff,
+        // The result ended.
+        Ended,
+    };
+    void take(Step step);
+
     // Rows read by one run of the statement; `ended` when the result ended within them.
     struct ReadRows {
         std::vector<QStringList> rows;
@@ -162,6 +184,8 @@ private:
     // Makes the row held, reading the rows around it; false when the result has no such row.
     bool readRow(int row);
     void countRows();
+    // More rows of the result may be read: the connection it was read on is still the one there is.
+    bool readable() const;
     // Rows may be read without connecting again.
     bool readableWithoutConnecting() const;
     // Opens a result with `keep` as its current row, or its last one when it is shorter.
@@ -186,10 +210,9 @@ private:
 
     qint64 m_rowsAffected = -1;
     bool m_live = false;
-    bool m_active = false;
-    // False once the connection the result came from is gone: the rows held are all there is.
-    bool m_readable = false;
-    bool m_eof = true;
+    State m_state = State::Closed;
+    // The connection the result was read on (Database::connectionNumber).
+    quint64 m_resultConnection = 0;
     int m_current = -1;
     QStringList m_currentValues;
     QStringList m_columns;

@@ -47,6 +47,7 @@ private slots:
     void queryGoingBackAndForthBetweenStatements();
     void longListLeavesTheDatabaseFreeForOthers();
     void longListCountedAgainWhenReopened();
+    void longListKeepsItsRowsOverAReconnect();
 
 private:
     platform::Database& connection();
@@ -205,6 +206,37 @@ void QueryWindowTest::longListCountedAgainWhenReopened() {
         QCOMPARE(q.rowCount(), 300);
         QVERIFY2(q.rowsHeld() < 300, qPrintable(u"round %1: %2 rows read"_s.arg(round).arg(q.rowsHeld())));
     }
+}
+
+void QueryWindowTest::longListKeepsItsRowsOverAReconnect() {
+    if (test::testEngine() != test::Engine::MariaDB)
+        QSKIP("only a server connection can be lost");
+    seedGroups(u"g"_s, u"long"_s, 300);
+    const QStringList names = numbered(u"g"_s, 300);
+    platform::Database& db = connection();
+    platform::Query list(db, u"Query1"_s);
+    list.setSql(u"SELECT * FROM db_working_group ORDER BY working_group_name"_s);
+    list.open();
+    const int name = list.columnIndex(u"working_group_name"_s);
+    list.moveTo(250); // the rows around it held, the first ones no longer
+
+    // The server ends the connection and the next statement connects again.
+    platform::Query q(db, u"Q"_s);
+    q.setSql(u"SELECT CONNECTION_ID() AS id"_s);
+    q.open();
+    m_db->exec(u"KILL CONNECTION "_s + QString::number(q.fieldByName(u"id"_s).toLongLong()));
+    q.close();
+    QVERIFY_THROWS_EXCEPTION(platform::Error, q.open());
+    q.open();
+
+    // The rows read on the old connection stay; no other row is read on the new one behind the
+    // list's back, until it is opened again.
+    QVERIFY(list.active());
+    QCOMPARE(list.fieldByName(u"working_group_name"_s), names.at(250));
+    QCOMPARE(list.value(10, name), QString());
+    list.close();
+    list.open();
+    QCOMPARE(namesOf(list), names);
 }
 
 ORVELLA_TEST_MAIN(QueryWindowTest)
