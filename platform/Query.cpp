@@ -486,9 +486,12 @@ int Query::integerByName(const QString& column) const {
 QString Query::value(int row, int column) {
     if (row == m_current)
         return m_currentValues.value(column);
-    // Asked while a grid paints: a lost connection is taken up again by the next operation,
-    // which may ask for the password, never by a paint.
-    if (!active() || !readableWithoutConnecting() || !readRow(row))
+    if (!active())
+        return QString();
+    // The rows held stay shown while the connection is lost or made anew. Others are read
+    // only without connecting: asked while a grid paints, a lost connection is taken up again
+    // by the next operation, which may ask for the password, never by a paint.
+    if (!m_window.holds(row) && (!readableWithoutConnecting() || !readRow(row)))
         return QString();
     return m_window.row(row).value(column);
 }

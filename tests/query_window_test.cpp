@@ -227,12 +227,19 @@ void QueryWindowTest::longListKeepsItsRowsOverAReconnect() {
     m_db->exec(u"KILL CONNECTION "_s + QString::number(q.fieldByName(u"id"_s).toLongLong()));
     q.close();
     QVERIFY_THROWS_EXCEPTION(platform::Error, q.open());
+    // While it is lost, the list shows the rows it holds, and asks for no others (a grid's paint
+    // never connects again).
+    const qsizetype asked = m_ui->passwordRequests().size();
+    QCOMPARE(list.value(260, name), names.at(260));
+    QCOMPARE(list.value(10, name), QString());
+    QCOMPARE(m_ui->passwordRequests().size(), asked);
     q.open();
 
     // The rows read on the old connection stay; no other row is read on the new one behind the
     // list's back, until it is opened again.
     QVERIFY(list.active());
     QCOMPARE(list.fieldByName(u"working_group_name"_s), names.at(250));
+    QCOMPARE(list.value(260, name), names.at(260));
     QCOMPARE(list.value(10, name), QString());
     list.close();
     list.open();
