@@ -93,14 +93,6 @@ void QueryTableModel::followRowCount() {
     }
 }
 
-void QueryTableModel::setColumns(const QList<GridColumn>& columns) {
-    beginResetModel();
-    m_listed = columns;
-    resolveColumns();
-    m_rowCount = queryRows();
-    endResetModel();
-}
-
 void QueryTableModel::resolveColumns() {
     m_shown.clear();
     m_queryColumns.clear();

@@ -29,7 +29,6 @@ public:
 
     void setQuery(Query* query);
     Query* query() const { return m_query; }
-    void setColumns(const QList<GridColumn>& columns);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
