@@ -49,6 +49,7 @@ EngineTraits EngineTraits::of(const QString& name, const QString& identifierQuot
     traits.keysFromInformationSchema = traits.engine == Engine::MariaDB;
     traits.countsOnlyChangedRows = traits.engine != Engine::SQLite;
     traits.cutResultsGoOn = traits.engine == Engine::SQLite;
+    traits.preparesWhenExecuted = traits.engine == Engine::MariaDB;
     return traits;
 }
 
@@ -241,11 +242,11 @@ QString Database::primaryKey(const QString& table) {
         QByteArray sql("SELECT COLUMN_NAME FROM INFORMATION_SCHEMA.KEY_COLUMN_USAGE WHERE TABLE_SCHEMA = DATABASE() "
                        "AND TABLE_NAME = ? AND CONSTRAINT_NAME = 'PRIMARY' ORDER BY ORDINAL_POSITION");
         SQLLEN length = SQL_NTS;
-        check(SQLPrepareA(statement.get(), reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS), statement, context);
         check(SQLBindParameter(statement.get(), 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, SQLULEN(name.size()), 0,
                                name.data(), SQLLEN(name.size()) + 1, &length),
               statement, context);
-        check(SQLExecute(statement.get()), statement, context);
+        // Run once per table: prepared and run in one round trip.
+        check(SQLExecDirectA(statement.get(), reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS), statement, context);
         columns = columnValues(statement, 1);
     } else {
         check(SQLPrimaryKeysA(statement.get(), nullptr, 0, nullptr, 0, reinterpret_cast<SQLCHAR*>(name.data()),

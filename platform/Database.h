@@ -30,6 +30,11 @@ struct EngineTraits {
     // rows of that result rather than its own (the SQLite driver): such a statement is prepared
     // anew.
     bool cutResultsGoOn = false;
+    // A statement sent for execution with its text is prepared and run by the server in one
+    // round trip (the MariaDB driver sends both at once); prepared apart, its first run takes
+    // two. A statement prepared apart runs again faster (the text is not parsed again), so only
+    // a text's first run goes by its text.
+    bool preparesWhenExecuted = false;
 
     // The traits of the engine a driver names.
     static EngineTraits of(const QString& name, const QString& identifierQuote);

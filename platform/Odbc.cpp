@@ -81,8 +81,10 @@ QString diagnostics(SQLSMALLINT type, SQLHANDLE handle) {
 
 Diagnosis diagnose(SQLSMALLINT type, SQLHANDLE handle) {
     // MariaDB's client errors: server gone away, connection lost during a query, and the server's
-    // own shutdown in progress, which it reports on the statements still running.
-    static constexpr SQLINTEGER kLostConnectionErrors[] = {2006, 2013, 2055, 1053};
+    // own shutdown in progress, which it reports on the statements still running; and the
+    // client's read and write errors on the connection (CR_ERR_NET_READ, CR_ERR_NET_WRITE), which
+    // a statement sent with its text meets where a prepared one meets "server gone away".
+    static constexpr SQLINTEGER kLostConnectionErrors[] = {2006, 2013, 2055, 1053, 5013, 5014};
     // SQLite's "attempt to write a readonly database": the driver opened the file read-only
     // (it was then) and keeps it so; only a new connection writes once the file may be written.
     static constexpr SQLINTEGER kSQLiteReadOnly = 8;

@@ -13,11 +13,29 @@ Statement::Statement(Database& database, const QString& text)
     : m_database(&database)
     , m_handle(SQL_HANDLE_STMT, database.handle())
     , m_text(text) {
-    QByteArray bytes = text.toUtf8();
+    // Where the engine prepares a statement in the round trip that runs it, the first run goes by
+    // the text alone; a statement that runs again is prepared then, for the runs after it.
+    if (!database.traits().preparesWhenExecuted)
+        prepareOnDriver();
+}
+
+void Statement::prepareOnDriver() {
+    QByteArray bytes = m_text.toUtf8();
     check(SQLPrepareA(m_handle.get(), reinterpret_cast<SQLCHAR*>(bytes.data()), SQLINTEGER(bytes.size())));
+    m_prepared = true;
+}
+
+odbc::SmallInt Statement::runBoundValues() {
+    if (m_prepared)
+        return SQLExecute(m_handle.get());
+    QByteArray bytes = m_text.toUtf8();
+    return SQLExecDirectA(m_handle.get(), reinterpret_cast<SQLCHAR*>(bytes.data()), SQLINTEGER(bytes.size()));
 }
 
 Statement::Outcome Statement::execute(const QStringList& values) {
+    if (!m_prepared && m_ran)
+        prepareOnDriver();
+    m_ran = true;
     m_bound.clear();
     m_bound.reserve(size_t(values.size())); // bound by address: no reallocation after this
     for (const QString& value : values)
@@ -31,7 +49,7 @@ Statement::Outcome Statement::execute(const QStringList& values) {
                                value.bytes.data(), value.length, &value.length));
     }
     m_reading = Reading::NotRead;
-    const SQLRETURN rc = SQLExecute(m_handle.get());
+    const SQLRETURN rc = runBoundValues();
     if (rc == SQL_NO_DATA)
         return Outcome::NoRowMatched;
     check(rc);

@@ -13,10 +13,13 @@ class Database;
 
 // One statement of the layer on the connection's handle: prepared once for its text, then run
 // again and again with text parameters in place of its "?" markers, each value bound by its exact
-// UTF-8 bytes. Every value travels as text.
+// UTF-8 bytes. Every value travels as text. On an engine that prepares a statement in the round
+// trip that runs it (EngineTraits::preparesWhenExecuted), the first run sends the text and the
+// statement is prepared on its second run.
 class Statement {
 public:
-    // Prepares the text on the connection; throws Error when the engine refuses it.
+    // Prepares the text on the connection (or leaves that to the first run, see above); throws
+    // Error when the engine refuses it.
     Statement(Database& database, const QString& text);
 
     const QString& text() const { return m_text; }
@@ -62,9 +65,15 @@ private:
         odbc::Length length;
     };
 
+    void prepareOnDriver();
+    // Runs the statement with the values bound: prepared, or by its text.
+    odbc::SmallInt runBoundValues();
+
     Database* m_database;
     odbc::Handle m_handle;
     QString m_text;
+    bool m_prepared = false;
+    bool m_ran = false;
     std::vector<BoundText> m_bound;
     Reading m_reading = Reading::NotRead;
 };
