@@ -37,13 +37,11 @@ QString testPassword();
 // Either way the twelve tables of the engine's schema script are there, empty.
 //
 // exec() and rows() seed and read back rows through a connection of the fixture's own, apart
-// from any connection the code under test opens. On SQLite a list that the code under test has
-// open and not read to its end keeps the file locked against other connections: rows() still
-// works then, exec() fails with "database is locked" (seed before the lists open, or read them
-// to their end first).
+// from any connection the code under test opens. The program reads each window of a list to its
+// end, so a list it holds open does not keep the SQLite file locked against exec().
 //
-// Exceptions that escape a test function end the whole suite (QtTest 6.4 reports them, then
-// terminates) with their text.
+// A suite built with ORVELLA_TEST_MAIN turns an exception that escapes a test function into a
+// failure of that function, with the exception's text.
 //
 // Every failure throws platform::Error with a text that says what went wrong; in a test,
 // create the fixture inside QVERIFY_THROWS_NO_EXCEPTION to see it as a test failure.
