@@ -6,6 +6,7 @@
 #include "DataSource.h"
 #include "Database.h"
 #include "Error.h"
+#include "PlatformTest.h"
 #include "Query.h"
 #include "TestDatabase.h"
 #include "TestInteraction.h"
@@ -34,12 +35,9 @@ struct ChangeLog {
 
 } // namespace
 
-class PlatformQueryTest : public QObject {
+class PlatformQueryTest : public test::PlatformTest {
     Q_OBJECT
 private slots:
-    void init();
-    void cleanup();
-
     void bindsTextExactly_data();
     void bindsTextExactly();
     void parametersFollowPlaceholders();
@@ -65,37 +63,13 @@ private slots:
     void lostConnectionConnectsAgain();
 
 private:
-    std::unique_ptr<TestDatabase> m_db;
-    std::unique_ptr<TestInteraction> m_ui;
-    std::unique_ptr<platform::Database> m_connection;
-
-    platform::Database& connection();
     void seedWorkingGroups(int count);
 };
 
-void PlatformQueryTest::init() {
-    m_ui = std::make_unique<TestInteraction>();
-    m_db = std::make_unique<TestDatabase>();
-}
-
-void PlatformQueryTest::cleanup() {
-    m_connection.reset();
-    m_db.reset();
-    m_ui.reset();
-}
-
-platform::Database& PlatformQueryTest::connection() {
-    if (!m_connection) {
-        m_connection = std::make_unique<platform::Database>();
-        m_connection->open(u"pk"_s, u"root"_s);
-    }
-    return *m_connection;
-}
-
 void PlatformQueryTest::seedWorkingGroups(int count) {
     for (int i = 1; i <= count; ++i)
-        m_db->exec(u"INSERT INTO db_working_group (working_group_name, description) VALUES (:n, :d)"_s,
-                   {u"group %1"_s.arg(i), u"d%1"_s.arg(i)});
+        inventory().exec(u"INSERT INTO db_working_group (working_group_name, description) VALUES (:n, :d)"_s,
+                         {u"group %1"_s.arg(i), u"d%1"_s.arg(i)});
 }
 
 void PlatformQueryTest::bindsTextExactly_data() {
@@ -145,7 +119,7 @@ void PlatformQueryTest::parametersFollowPlaceholders() {
     q.setParam(1, u"2"_s);
     q.execSql();
     QCOMPARE(
-        m_db->rows(u"SELECT working_group_name, description FROM db_working_group ORDER BY id_working_group"_s),
+        inventory().rows(u"SELECT working_group_name, description FROM db_working_group ORDER BY id_working_group"_s),
         (QList<QStringList>{{u"group 1"_s, u"d1"_s}, {u"renamed"_s, u":not_a_parameter"_s}, {u"group 3"_s, u"d3"_s}}));
 
     try {
@@ -205,7 +179,7 @@ void PlatformQueryTest::emptyResult() {
 }
 
 void PlatformQueryTest::nullReadsAsEmpty() {
-    m_db->exec(u"INSERT INTO db_working_group (working_group_name) VALUES (:n)"_s, {u"no description"_s});
+    inventory().exec(u"INSERT INTO db_working_group (working_group_name) VALUES (:n)"_s, {u"no description"_s});
     platform::Query q(connection(), u"Q"_s);
     q.setSql(u"SELECT description FROM db_working_group"_s);
     q.open();
@@ -214,8 +188,8 @@ void PlatformQueryTest::nullReadsAsEmpty() {
 }
 
 void PlatformQueryTest::fieldErrors() {
-    m_db->exec(u"INSERT INTO db_net_hub (net_hub_name, number_ports, description) VALUES (:n, :p, :d)"_s,
-               {u"hub"_s, u"twelve"_s, QString()});
+    inventory().exec(u"INSERT INTO db_net_hub (net_hub_name, number_ports, description) VALUES (:n, :p, :d)"_s,
+                     {u"hub"_s, u"twelve"_s, QString()});
     platform::Query q(connection(), u"Q"_s);
     q.setSql(u"SELECT * FROM db_net_hub"_s);
     try {
@@ -327,12 +301,13 @@ void PlatformQueryTest::refusedStatementsNameTheEngineError() {
 
 void PlatformQueryTest::readsLargeResultLazily() {
     // One statement makes the rows on the engine's side; a row-by-row seed would take minutes.
-    m_db->exec(test::testEngine() == test::Engine::MariaDB
-                   ? u"INSERT INTO db_working_group (working_group_name, description) "
-                     u"SELECT CONCAT('g', seq), '' FROM seq_1_to_100000"_s
-                   : u"WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 100000) "
-                     u"INSERT INTO db_working_group (working_group_name, description) SELECT 'g' || x, '' FROM n"_s,
-               {});
+    inventory().exec(
+        test::testEngine() == test::Engine::MariaDB
+            ? u"INSERT INTO db_working_group (working_group_name, description) "
+              u"SELECT CONCAT('g', seq), '' FROM seq_1_to_100000"_s
+            : u"WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 100000) "
+              u"INSERT INTO db_working_group (working_group_name, description) SELECT 'g' || x, '' FROM n"_s,
+        {});
     platform::Query q(connection(), u"Query1"_s);
     q.setSql(u"SELECT * FROM db_working_group ORDER BY id_working_group"_s);
     q.open();
@@ -486,23 +461,23 @@ void PlatformQueryTest::liveGridWritesBackByKey() {
     QVERIFY(grid.tableModel()->flags(cell) & Qt::ItemIsEditable);
     QVERIFY(grid.tableModel()->setData(cell, u"Отдел 'кадров'"_s, Qt::EditRole));
 
-    QCOMPARE(m_db->rows(u"SELECT working_group_name FROM db_working_group ORDER BY id_working_group"_s),
+    QCOMPARE(inventory().rows(u"SELECT working_group_name FROM db_working_group ORDER BY id_working_group"_s),
              (QList<QStringList>{{u"group 1"_s}, {u"Отдел 'кадров'"_s}, {u"group 3"_s}}));
     QCOMPARE(q.fieldByName(u"working_group_name"_s), u"Отдел 'кадров'"_s);
     QCOMPARE(log.entries.last(), u"DataSource1:working_group_name:%1"_s.arg(row));
-    QVERIFY(m_ui->errors().isEmpty());
+    QVERIFY(ui().errors().isEmpty());
 
     // Another program stored the same text meanwhile: the engine changes nothing, which is no
     // error (MariaDB counts changed rows, not found ones).
-    m_db->exec(u"UPDATE db_working_group SET working_group_name=:n WHERE working_group_name=:o"_s,
-               {u"same"_s, u"Отдел 'кадров'"_s});
+    inventory().exec(u"UPDATE db_working_group SET working_group_name=:n WHERE working_group_name=:o"_s,
+                     {u"same"_s, u"Отдел 'кадров'"_s});
     QVERIFY(grid.tableModel()->setData(cell, u"same"_s, Qt::EditRole));
-    QVERIFY(m_ui->errors().isEmpty());
+    QVERIFY(ui().errors().isEmpty());
 
     // The row was removed meanwhile: the write fails with a clear error and nothing changes.
-    m_db->exec(u"DELETE FROM db_working_group"_s, {});
+    inventory().exec(u"DELETE FROM db_working_group"_s, {});
     QVERIFY(!grid.tableModel()->setData(cell, u"lost"_s, Qt::EditRole));
-    QCOMPARE(m_ui->errors().size(), 1);
+    QCOMPARE(ui().errors().size(), 1);
     QCOMPARE(q.fieldByName(u"working_group_name"_s), u"same"_s);
 }
 
@@ -529,8 +504,8 @@ void PlatformQueryTest::joinedAndKeyCellsAreReadOnly() {
 }
 
 void PlatformQueryTest::keyColumnsOfTheTables() {
-    m_db->exec(u"CREATE TABLE t_pair (a INT NOT NULL, b INT NOT NULL, PRIMARY KEY (a, b))"_s);
-    m_db->exec(u"CREATE TABLE t_none (a INT)"_s);
+    inventory().exec(u"CREATE TABLE t_pair (a INT NOT NULL, b INT NOT NULL, PRIMARY KEY (a, b))"_s);
+    inventory().exec(u"CREATE TABLE t_none (a INT)"_s);
     platform::Database& db = connection();
     // On MariaDB a key lookup that makes the server build an on-disk temporary table is the one
     // that has crashed MariaDB 10.11 when several connections ran it at once.
@@ -612,7 +587,7 @@ void PlatformQueryTest::transactionCommitsOrRollsBack() {
     }
     QVERIFY(!db.inTransaction());
     insert(u"after"_s); // back to statements taking effect on their own
-    QCOMPARE(m_db->rows(u"SELECT working_group_name FROM db_working_group ORDER BY id_working_group"_s),
+    QCOMPARE(inventory().rows(u"SELECT working_group_name FROM db_working_group ORDER BY id_working_group"_s),
              (QList<QStringList>{{u"kept"_s}, {u"after"_s}}));
 }
 
@@ -621,9 +596,9 @@ void PlatformQueryTest::connectAsksForThePassword() {
     QVERIFY(!db.connected());
     db.open(u"pk"_s, u"root"_s);
     QVERIFY(db.connected());
-    QCOMPARE(m_ui->passwordRequests().size(), 1);
-    QCOMPARE(m_ui->passwordRequests().first().dataSource, u"pk"_s);
-    QCOMPARE(m_ui->passwordRequests().first().userName, u"root"_s);
+    QCOMPARE(ui().passwordRequests().size(), 1);
+    QCOMPARE(ui().passwordRequests().first().dataSource, u"pk"_s);
+    QCOMPARE(ui().passwordRequests().first().userName, u"root"_s);
     db.close();
     QVERIFY(!db.connected());
 }
@@ -645,9 +620,9 @@ void PlatformQueryTest::connectFailuresAreClear() {
     QFETCH(bool, wrongPassword);
     QFETCH(QString, expected);
     if (cancel)
-        m_ui->cancelLogin();
+        ui().cancelLogin();
     if (wrongPassword)
-        m_ui->answerPassword(test::testPassword() + u"-wrong"_s);
+        ui().answerPassword(test::testPassword() + u"-wrong"_s);
     platform::Database db;
     try {
         db.open(dataSource, u"root"_s);
@@ -674,8 +649,8 @@ void PlatformQueryTest::guardShowsErrorAndGoesOn() {
     working->onClick([&worked]() { ++worked; });
     window.show();
     QTest::mouseClick(failing, Qt::LeftButton);
-    QCOMPARE(m_ui->errors().size(), 1);
-    QVERIFY2(m_ui->errors().first().contains(u"db_no_such_table"_s), qPrintable(m_ui->errors().first()));
+    QCOMPARE(ui().errors().size(), 1);
+    QVERIFY2(ui().errors().first().contains(u"db_no_such_table"_s), qPrintable(ui().errors().first()));
     QTest::mouseClick(working, Qt::LeftButton);
     QCOMPARE(worked, 1);
     QCOMPARE(failing->focusPolicy(), Qt::NoFocus);
@@ -695,7 +670,7 @@ void PlatformQueryTest::lostConnectionConnectsAgain() {
     const QString id = q.fieldByName(u"id"_s);
 
     // The server ends the program's connection, as a restart or a timeout does.
-    m_db->exec(u"KILL CONNECTION "_s + QString::number(id.toLongLong()));
+    inventory().exec(u"KILL CONNECTION "_s + QString::number(id.toLongLong()));
     q.setSql(u"UPDATE db_working_group SET description=:d"_s);
     q.setParam(0, u"after"_s);
     try {
@@ -709,10 +684,11 @@ void PlatformQueryTest::lostConnectionConnectsAgain() {
     QCOMPARE(list.fieldByName(u"working_group_name"_s), u"group 1"_s); // what was read stays shown
 
     // The next statement connects again, asking for the password again, and goes through.
-    const qsizetype asked = m_ui->passwordRequests().size();
+    const qsizetype asked = ui().passwordRequests().size();
     q.execSql();
-    QCOMPARE(m_ui->passwordRequests().size(), asked + 1);
-    QCOMPARE(m_db->rows(u"SELECT DISTINCT description FROM db_working_group"_s), (QList<QStringList>{{u"after"_s}}));
+    QCOMPARE(ui().passwordRequests().size(), asked + 1);
+    QCOMPARE(inventory().rows(u"SELECT DISTINCT description FROM db_working_group"_s),
+             (QList<QStringList>{{u"after"_s}}));
     list.close();
     list.open();
     QCOMPARE(list.fieldByName(u"working_group_name"_s), u"group 1"_s);
@@ -720,11 +696,11 @@ void PlatformQueryTest::lostConnectionConnectsAgain() {
     // A cancelled prompt leaves the connection lost; a later statement asks again.
     q.setSql(u"SELECT CONNECTION_ID() AS id"_s);
     q.open();
-    m_db->exec(u"KILL CONNECTION "_s + QString::number(q.fieldByName(u"id"_s).toLongLong()));
+    inventory().exec(u"KILL CONNECTION "_s + QString::number(q.fieldByName(u"id"_s).toLongLong()));
     QVERIFY_THROWS_EXCEPTION(platform::Error, list.refresh());
-    m_ui->cancelLogin();
+    ui().cancelLogin();
     QVERIFY_THROWS_EXCEPTION(platform::Error, list.refresh());
-    m_ui->answerPassword(test::testPassword());
+    ui().answerPassword(test::testPassword());
     list.refresh();
     QCOMPARE(list.fieldByName(u"working_group_name"_s), u"group 1"_s);
 }

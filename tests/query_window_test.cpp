@@ -5,6 +5,7 @@
 // rows.
 
 #include "Database.h"
+#include "PlatformTest.h"
 #include "Query.h"
 #include "TestDatabase.h"
 #include "TestInteraction.h"
@@ -35,12 +36,9 @@ QStringList numbered(const QString& prefix, int count) {
 
 } // namespace
 
-class QueryWindowTest : public QObject {
+class QueryWindowTest : public test::PlatformTest {
     Q_OBJECT
 private slots:
-    void init();
-    void cleanup();
-
     void longResultReadsWholeInOrder();
     void statementCutShortRunsAgainOnItsOwnRows_data();
     void statementCutShortRunsAgainOnItsOwnRows();
@@ -50,40 +48,16 @@ private slots:
     void longListKeepsItsRowsOverAReconnect();
 
 private:
-    platform::Database& connection();
     // `count` working groups described as `description`, named prefix0001, prefix0002, …
     void seedGroups(const QString& prefix, const QString& description, int count);
-
-    std::unique_ptr<test::TestInteraction> m_ui;
-    std::unique_ptr<test::TestDatabase> m_db;
-    std::unique_ptr<platform::Database> m_connection;
 };
 
-void QueryWindowTest::init() {
-    m_ui = std::make_unique<test::TestInteraction>();
-    m_db = std::make_unique<test::TestDatabase>();
-}
-
-void QueryWindowTest::cleanup() {
-    m_connection.reset();
-    m_db.reset();
-    m_ui.reset();
-}
-
-platform::Database& QueryWindowTest::connection() {
-    if (!m_connection) {
-        m_connection = std::make_unique<platform::Database>();
-        m_connection->open(u"pk"_s, u"root"_s);
-    }
-    return *m_connection;
-}
-
 void QueryWindowTest::seedGroups(const QString& prefix, const QString& description, int count) {
-    m_db->connection().beginTransaction();
+    inventory().connection().beginTransaction();
     for (const QString& name : numbered(prefix, count))
-        m_db->exec(u"INSERT INTO db_working_group (working_group_name, description) VALUES (:n, :d)"_s,
-                   {name, description});
-    m_db->connection().commit();
+        inventory().exec(u"INSERT INTO db_working_group (working_group_name, description) VALUES (:n, :d)"_s,
+                         {name, description});
+    inventory().connection().commit();
 }
 
 void QueryWindowTest::longResultReadsWholeInOrder() {
@@ -182,15 +156,15 @@ void QueryWindowTest::longListLeavesTheDatabaseFreeForOthers() {
     q.moveTo(10);
     // Another connection writes while the list is open and when it is closed: on SQLite it could
     // not while this one held a read in the middle of a statement.
-    QVERIFY_THROWS_NO_EXCEPTION(
-        m_db->exec(u"INSERT INTO db_working_group (working_group_name, description) VALUES ('other', 'other')"_s));
+    QVERIFY_THROWS_NO_EXCEPTION(inventory().exec(
+        u"INSERT INTO db_working_group (working_group_name, description) VALUES ('other', 'other')"_s));
     q.moveTo(200);
-    QVERIFY_THROWS_NO_EXCEPTION(
-        m_db->exec(u"INSERT INTO db_working_group (working_group_name, description) VALUES ('other', 'other')"_s));
+    QVERIFY_THROWS_NO_EXCEPTION(inventory().exec(
+        u"INSERT INTO db_working_group (working_group_name, description) VALUES ('other', 'other')"_s));
     q.close();
-    QVERIFY_THROWS_NO_EXCEPTION(
-        m_db->exec(u"INSERT INTO db_working_group (working_group_name, description) VALUES ('other', 'other')"_s));
-    QCOMPARE(m_db->rows(u"SELECT COUNT(*) FROM db_working_group"_s), (QList<QStringList>{{u"303"_s}}));
+    QVERIFY_THROWS_NO_EXCEPTION(inventory().exec(
+        u"INSERT INTO db_working_group (working_group_name, description) VALUES ('other', 'other')"_s));
+    QCOMPARE(inventory().rows(u"SELECT COUNT(*) FROM db_working_group"_s), (QList<QStringList>{{u"303"_s}}));
 }
 
 void QueryWindowTest::longListCountedAgainWhenReopened() {
@@ -224,15 +198,15 @@ void QueryWindowTest::longListKeepsItsRowsOverAReconnect() {
     platform::Query q(db, u"Q"_s);
     q.setSql(u"SELECT CONNECTION_ID() AS id"_s);
     q.open();
-    m_db->exec(u"KILL CONNECTION "_s + QString::number(q.fieldByName(u"id"_s).toLongLong()));
+    inventory().exec(u"KILL CONNECTION "_s + QString::number(q.fieldByName(u"id"_s).toLongLong()));
     q.close();
     QVERIFY_THROWS_EXCEPTION(platform::Error, q.open());
     // While it is lost, the list shows the rows it holds, and asks for no others (a grid's paint
     // never connects again).
-    const qsizetype asked = m_ui->passwordRequests().size();
+    const qsizetype asked = ui().passwordRequests().size();
     QCOMPARE(list.value(260, name), names.at(260));
     QCOMPARE(list.value(10, name), QString());
-    QCOMPARE(m_ui->passwordRequests().size(), asked);
+    QCOMPARE(ui().passwordRequests().size(), asked);
     q.open();
 
     // The rows read on the old connection stay; no other row is read on the new one behind the

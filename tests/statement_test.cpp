@@ -3,6 +3,7 @@
 
 #include "Database.h"
 #include "Error.h"
+#include "PlatformTest.h"
 #include "ResultReader.h"
 #include "Statement.h"
 #include "StatementCache.h"
@@ -28,43 +29,14 @@ QList<QStringList> allRows(platform::Statement& statement, int columns) {
 
 } // namespace
 
-class StatementTest : public QObject {
+class StatementTest : public test::PlatformTest {
     Q_OBJECT
 private slots:
-    void init();
-    void cleanup();
-
     void readsValuesOfAnyLengthWhole();
     void runsReportTheirOutcome();
     void cacheKeepsTheStatementsOfTheLastTexts();
     void statementTakenAgainStartsAfresh();
-
-private:
-    platform::Database& connection();
-
-    std::unique_ptr<test::TestInteraction> m_ui;
-    std::unique_ptr<test::TestDatabase> m_db;
-    std::unique_ptr<platform::Database> m_connection;
 };
-
-void StatementTest::init() {
-    m_ui = std::make_unique<test::TestInteraction>();
-    m_db = std::make_unique<test::TestDatabase>();
-}
-
-void StatementTest::cleanup() {
-    m_connection.reset();
-    m_db.reset();
-    m_ui.reset();
-}
-
-platform::Database& StatementTest::connection() {
-    if (!m_connection) {
-        m_connection = std::make_unique<platform::Database>();
-        m_connection->open(u"pk"_s, u"root"_s);
-    }
-    return *m_connection;
-}
 
 void StatementTest::readsValuesOfAnyLengthWhole() {
     // A value is read 4,095 bytes at a time: lengths about those pieces, and characters of two
@@ -84,8 +56,9 @@ void StatementTest::readsValuesOfAnyLengthWhole() {
         {u"separators at the cut"_s, QString(4094, u'x') + u"\n\r\n\r"_s},
     };
     for (const auto& [name, value] : values)
-        m_db->exec(u"INSERT INTO db_working_group (working_group_name, description) VALUES (:n, :d)"_s, {name, value});
-    m_db->exec(u"INSERT INTO db_working_group (working_group_name) VALUES ('null')"_s);
+        inventory().exec(u"INSERT INTO db_working_group (working_group_name, description) VALUES (:n, :d)"_s,
+                         {name, value});
+    inventory().exec(u"INSERT INTO db_working_group (working_group_name) VALUES ('null')"_s);
 
     platform::Statement statement(
         connection(),
@@ -106,7 +79,7 @@ void StatementTest::readsValuesOfAnyLengthWhole() {
 
 void StatementTest::runsReportTheirOutcome() {
     using Outcome = platform::Statement::Outcome;
-    m_db->exec(u"INSERT INTO db_working_group (working_group_name, description) VALUES ('a', 'x'), ('b', 'x')"_s);
+    inventory().exec(u"INSERT INTO db_working_group (working_group_name, description) VALUES ('a', 'x'), ('b', 'x')"_s);
     platform::Statement update(connection(), u"UPDATE db_working_group SET description = ? WHERE description = ?"_s);
     QCOMPARE(update.execute({u"y"_s, u"x"_s}), Outcome::Done);
     QCOMPARE(update.rowsChanged(), 2);
@@ -133,7 +106,7 @@ void StatementTest::runsReportTheirOutcome() {
 }
 
 void StatementTest::cacheKeepsTheStatementsOfTheLastTexts() {
-    m_db->exec(u"INSERT INTO db_working_group (working_group_name, description) VALUES ('a', 'x')"_s);
+    inventory().exec(u"INSERT INTO db_working_group (working_group_name, description) VALUES ('a', 'x')"_s);
     platform::Database& db = connection();
     platform::StatementCache cache;
     const auto text = [](int i) {
@@ -170,7 +143,7 @@ void StatementTest::cacheKeepsTheStatementsOfTheLastTexts() {
 
 void StatementTest::statementTakenAgainStartsAfresh() {
     for (int i = 1; i <= 50; ++i)
-        m_db->exec(u"INSERT INTO db_working_group (working_group_name) VALUES (:n)"_s, {QString::number(i)});
+        inventory().exec(u"INSERT INTO db_working_group (working_group_name) VALUES (:n)"_s, {QString::number(i)});
     platform::Database& db = connection();
     platform::StatementCache cache;
     const QString list = u"SELECT working_group_name FROM db_working_group ORDER BY id_working_group"_s;

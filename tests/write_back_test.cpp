@@ -3,6 +3,7 @@
 
 #include "Database.h"
 #include "Error.h"
+#include "PlatformTest.h"
 #include "ResultReader.h"
 #include "Statement.h"
 #include "TestDatabase.h"
@@ -14,43 +15,16 @@
 
 using namespace Qt::StringLiterals;
 
-class WriteBackTest : public QObject {
+class WriteBackTest : public test::PlatformTest {
     Q_OBJECT
 private slots:
-    void init();
-    void cleanup();
-
     void columnsThatMayBeWritten();
     void writesTheCellByTheRowsKey();
 
 private:
-    platform::Database& connection();
     // The column names of the statement's result and its first row.
     std::pair<QStringList, QStringList> firstRow(const QString& statement);
-
-    std::unique_ptr<test::TestInteraction> m_ui;
-    std::unique_ptr<test::TestDatabase> m_db;
-    std::unique_ptr<platform::Database> m_connection;
 };
-
-void WriteBackTest::init() {
-    m_ui = std::make_unique<test::TestInteraction>();
-    m_db = std::make_unique<test::TestDatabase>();
-}
-
-void WriteBackTest::cleanup() {
-    m_connection.reset();
-    m_db.reset();
-    m_ui.reset();
-}
-
-platform::Database& WriteBackTest::connection() {
-    if (!m_connection) {
-        m_connection = std::make_unique<platform::Database>();
-        m_connection->open(u"pk"_s, u"root"_s);
-    }
-    return *m_connection;
-}
 
 std::pair<QStringList, QStringList> WriteBackTest::firstRow(const QString& statement) {
     platform::Statement select(connection(), statement);
@@ -64,9 +38,9 @@ std::pair<QStringList, QStringList> WriteBackTest::firstRow(const QString& state
 }
 
 void WriteBackTest::columnsThatMayBeWritten() {
-    m_db->exec(u"CREATE TABLE t_pair (a INT NOT NULL, b INT NOT NULL, c INT, PRIMARY KEY (a, b))"_s);
-    m_db->exec(u"CREATE TABLE t_none (a INT, b INT)"_s);
-    m_db->exec(u"INSERT INTO db_working_group (working_group_name, description) VALUES ('g', 'd')"_s);
+    inventory().exec(u"CREATE TABLE t_pair (a INT NOT NULL, b INT NOT NULL, c INT, PRIMARY KEY (a, b))"_s);
+    inventory().exec(u"CREATE TABLE t_none (a INT, b INT)"_s);
+    inventory().exec(u"INSERT INTO db_working_group (working_group_name, description) VALUES ('g', 'd')"_s);
     const std::pair<QString, QStringList> lists[] = {
         {u"SELECT * FROM db_working_group"_s, {u"working_group_name"_s, u"description"_s}},
         {u"select *\n  from db_working_group\n where description <> ''"_s, {u"working_group_name"_s, u"description"_s}},
@@ -92,7 +66,7 @@ void WriteBackTest::columnsThatMayBeWritten() {
 
 void WriteBackTest::writesTheCellByTheRowsKey() {
     for (const QString& name : {u"first"_s, u"second"_s, u"third"_s})
-        m_db->exec(u"INSERT INTO db_working_group (working_group_name, description) VALUES (:n, 'd')"_s, {name});
+        inventory().exec(u"INSERT INTO db_working_group (working_group_name, description) VALUES (:n, 'd')"_s, {name});
     const QString list = u"SELECT * FROM db_working_group WHERE working_group_name = 'second'"_s;
     const auto [columns, row] = firstRow(list);
     const int name = platform::indexOfColumn(columns, u"working_group_name"_s);
@@ -104,15 +78,16 @@ void WriteBackTest::writesTheCellByTheRowsKey() {
     const QString longText = QString(5000, u'ж') + u"'\""_s;
     writeBack.write(connection(), columns, row, name, u"Отдел 'кадров'"_s);
     writeBack.write(connection(), columns, row, description, longText);
-    QCOMPARE(m_db->rows(u"SELECT working_group_name, description FROM db_working_group ORDER BY id_working_group"_s),
-             (QList<QStringList>{{u"first"_s, u"d"_s}, {u"Отдел 'кадров'"_s, longText}, {u"third"_s, u"d"_s}}));
+    QCOMPARE(
+        inventory().rows(u"SELECT working_group_name, description FROM db_working_group ORDER BY id_working_group"_s),
+        (QList<QStringList>{{u"first"_s, u"d"_s}, {u"Отдел 'кадров'"_s, longText}, {u"third"_s, u"d"_s}}));
 
     // The text the row holds already (another program stored it meanwhile) is no missing row,
     // although MariaDB counts no change.
     QVERIFY_THROWS_NO_EXCEPTION(writeBack.write(connection(), columns, row, name, u"Отдел 'кадров'"_s));
 
     // The row is gone: an error that says so, and nothing else is written.
-    m_db->exec(u"DELETE FROM db_working_group WHERE working_group_name = 'Отдел ''кадров'''"_s);
+    inventory().exec(u"DELETE FROM db_working_group WHERE working_group_name = 'Отдел ''кадров'''"_s);
     try {
         writeBack.write(connection(), columns, row, name, u"lost"_s);
         QFAIL("a write to a removed row went through");
@@ -120,7 +95,7 @@ void WriteBackTest::writesTheCellByTheRowsKey() {
         QCOMPARE(e.text(), u"Запись не найдена: возможно, она уже удалена."_s);
         QCOMPARE(e.kind(), platform::Error::Kind::Statement);
     }
-    QCOMPARE(m_db->rows(u"SELECT working_group_name FROM db_working_group ORDER BY id_working_group"_s),
+    QCOMPARE(inventory().rows(u"SELECT working_group_name FROM db_working_group ORDER BY id_working_group"_s),
              (QList<QStringList>{{u"first"_s}, {u"third"_s}}));
 }
 
