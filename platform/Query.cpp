@@ -16,17 +16,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The rows a result reads when it opens: more than the tallest grid shows, so that a list that
-// is opened and shown runs once.
-constexpr int kFirstWindow = 32;
-// A read past the window asks for this many times the rows of the one before, up to the longest.
-constexpr int kWindowGrowth = 8;
-constexpr int kLongestWindow = RowWindow::kMostRows / 2;
-// A row this near the rows held is read with those next to them; one farther off with the rows
-// around it, kJumpWindow of them.
-constexpr int kReach = 128;
-constexpr int kJumpWindow = 128;
-
 // Texts whose placeholders a query keeps parsed, as many as the statements it keeps prepared.
 constexpr qsizetype kParsedTexts = qsizetype(StatementCache::kKept);
 
@@ -198,29 +187,19 @@ bool Query::readRow(int row) {
         return true;
     if ((m_count && row >= *m_count) || !readable() || !m_windowed)
         return false;
-    int offset = 0;
-    int limit = 0;
-    if (row >= m_window.end() && row < m_window.end() + kReach) {
-        // On down the list, reading more at a time as a walk or a scroll goes on.
-        offset = m_window.end();
-        limit = std::max(m_nextWindow, row - offset + 1);
-        m_nextWindow = std::min(m_nextWindow * kWindowGrowth, kLongestWindow);
-    } else if (row < m_window.first() && row >= m_window.first() - kReach) {
-        offset = std::max(0, m_window.first() - kJumpWindow);
-        limit = m_window.first() - offset;
-    } else {
+    std::optional<WindowPlan::Read> plan = m_plan.near(m_window, row);
+    if (!plan) {
         // Elsewhere in the list: the rows around it, within the rows there are.
         if (!m_count)
             countRows();
         if (row >= *m_count)
             return false;
-        offset = std::clamp(row - kJumpWindow / 2, 0, std::max(0, *m_count - kJumpWindow));
-        limit = kJumpWindow;
+        plan = WindowPlan::around(row, *m_count);
     }
-    ReadRows read = readRows(offset, limit, false);
+    ReadRows read = readRows(plan->offset, plan->limit, false);
     if (read.ended)
-        m_count = offset + int(read.rows.size());
-    m_window.put(offset, std::move(read.rows), row, m_windowed);
+        m_count = plan->offset + int(read.rows.size());
+    m_window.put(plan->offset, std::move(read.rows), row, m_windowed);
     return m_window.holds(row);
 }
 
@@ -267,10 +246,10 @@ void Query::countRows() {
 void Query::startResult(int keep) {
     m_count.reset();
     m_window.clear();
-    m_nextWindow = kFirstWindow;
+    m_plan.restart();
     int current = -1;
     try {
-        ReadRows read = readRows(0, kFirstWindow, true);
+        ReadRows read = readRows(0, WindowPlan::kFirstWindow, true);
         // On the connection the statement ran on, which may have been made anew for it.
         m_resultConnection = m_database->connectionNumber();
         if (read.ended)

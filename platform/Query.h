@@ -3,6 +3,7 @@
 #include "Placeholders.h"
 #include "RowWindow.h"
 #include "StatementCache.h"
+#include "WindowPlan.h"
 #include "WriteBack.h"
 
 #include <QHash>
@@ -218,8 +219,7 @@ private:
     QStringList m_columns;
     RowWindow m_window;
     std::optional<int> m_count;
-    // The rows the next read past the window asks for: more as a walk or a scroll goes on.
-    int m_nextWindow = 0;
+    WindowPlan m_plan;
     QList<DataSource*> m_sources;
     WriteBack m_writeBack;
     QHash<QString, ParsedStatement> m_parsedTexts;
