@@ -7,6 +7,9 @@ namespace platform {
 
 Application::Application(int& argc, char** argv)
     : QApplication(argc, argv) {
+    // Connected to the display: the head start has had its time, and ends before any window
+    // asks for its first font.
+    WarmUp::finish();
     setApplicationName(QStringLiteral("Orvella"));
     // The person at the screen answers the login prompt, unless a provider of the password is
     // in force already.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WarmUp.h"
+
 #include <QApplication>
 
 namespace platform {
@@ -7,8 +9,12 @@ namespace platform {
 // The application object with its event loop. Program code is entered through the guard; as a
 // last line, an exception that still reaches event delivery is shown in the error box here
 // instead of ending the program.
-class Application : public QApplication {
-    Q_OBJECT
+//
+// The warm-up is a base listed before QApplication, so that its thread starts before the
+// application object connects to the display, and has ended when the constructor returns. (No
+// Q_OBJECT for that reason: moc takes the first base for the QObject one; nothing needs a
+// meta-object of this class's own.)
+class Application : private WarmUp, public QApplication {
 public:
     Application(int& argc, char** argv);
 

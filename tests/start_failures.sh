@@ -75,6 +75,8 @@ if [ "${3:-}" = --inside ]; then
     one_start "inventory file gone" password || failed=1
     # The person cancels the login prompt.
     one_start "login cancelled" cancel || failed=1
+    # No font configuration to read ahead at start-up either: the start fails as it does with one.
+    FONTCONFIG_FILE=$folder/no-fonts.conf one_start "inventory file gone, no font configuration" password || failed=1
     exit "$failed"
 fi
 
