@@ -2,30 +2,17 @@
 
 #include "Error.h"
 #include "Odbc.h"
+#include "OdbcConnect.h"
 #include "PasswordProvider.h"
 #include "Query.h"
 
 #include <QRegularExpression>
-#include <cstring>
 
 namespace platform {
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Overwrites a secret in place before its memory is given back.
-void wipe(QByteArray& secret) {
-    if (!secret.isEmpty())
-        std::memset(secret.data(), 0, size_t(secret.size()));
-    secret.clear();
-}
-
-void wipe(QString& secret) {
-    if (!secret.isEmpty())
-        secret.fill(QChar(u'\0'));
-    secret.clear();
-}
 
 // A text the driver tells of its connection; empty when it does not.
 QString driverInfo(odbc::RawHandle connection, SQLUSMALLINT item) {
@@ -82,14 +69,9 @@ odbc::Handle Database::connect(const QString& dataSource, const QString& userNam
                     Error::Kind::Connection);
 
     odbc::Handle connection(SQL_HANDLE_DBC, m_environment.get());
-    QByteArray dsn = dataSource.toUtf8();
-    QByteArray user = userName.toUtf8();
     QByteArray secret = password->toUtf8();
     wipe(*password);
-    // SQLConnect takes the three values apart, so no connection-string quoting is involved.
-    const SQLRETURN rc = SQLConnectA(connection.get(), reinterpret_cast<SQLCHAR*>(dsn.data()), SQL_NTS,
-                                     reinterpret_cast<SQLCHAR*>(user.data()), SQL_NTS,
-                                     reinterpret_cast<SQLCHAR*>(secret.data()), SQLSMALLINT(secret.size()));
+    const SQLRETURN rc = odbc::connectDataSource(connection.get(), dataSource.toUtf8(), userName.toUtf8(), secret);
     wipe(secret);
     odbc::check(rc, connection, u"Не удалось подключиться к базе данных «%1»:"_s.arg(dataSource),
                 Error::Kind::Connection);

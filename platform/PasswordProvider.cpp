@@ -1,5 +1,7 @@
 #include "PasswordProvider.h"
 
+#include <cstring>
+
 namespace platform {
 
 namespace {
@@ -19,6 +21,18 @@ PasswordProvider* PasswordProvider::current() {
 
 void PasswordProvider::install(PasswordProvider* provider) {
     g_installed = provider;
+}
+
+void wipe(QByteArray& secret) {
+    if (!secret.isEmpty())
+        std::memset(secret.data(), 0, size_t(secret.size()));
+    secret.clear();
+}
+
+void wipe(QString& secret) {
+    if (!secret.isEmpty())
+        secret.fill(QChar(u'\0'));
+    secret.clear();
 }
 
 } // namespace platform

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <optional>
 
@@ -22,5 +23,9 @@ public:
     static PasswordProvider* current();
     static void install(PasswordProvider* provider);
 };
+
+// Overwrite a secret in place, then empty it, so that its memory is given back without it.
+void wipe(QByteArray& secret);
+void wipe(QString& secret);
 
 } // namespace platform

@@ -11,22 +11,10 @@
 #include <QApplication>
 #include <QTemporaryDir>
 #include <QTest>
-#include <odbcinst.h>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Changes one entry of the data source "pk" in the fixture's odbc.ini through the installer API,
-// which also drops what unixODBC kept of the file.
-void changeDataSource(const char* key, const QString& value) {
-    const QByteArray bytes = value.toUtf8();
-    SQLSetConfigMode(ODBC_USER_DSN);
-    const bool written = SQLWritePrivateProfileString("pk", key, bytes.constData(), "odbc.ini");
-    SQLSetConfigMode(ODBC_BOTH_DSN);
-    if (!written)
-        throw platform::Error(u"cannot change the data source pk"_s);
-}
 
 enum class Fault { WrongPassword, ServerDown, FileGone, TableMissing };
 
@@ -50,9 +38,8 @@ void StartFailuresTest::endsBeforeTheWindow_data() {
     QTest::addColumn<QString>("errorPart");
     QTest::newRow("wrong password") << Fault::WrongPassword << true << u"Access denied"_s;
     QTest::newRow("server down") << Fault::ServerDown << true << u"Can't connect"_s;
-    QTest::newRow("SQLite file gone")
-        << Fault::FileGone << false
-        << u"Не удалось подключиться к базе данных «pk»:\n[unixODBC][SQLite]connect failed"_s;
+    QTest::newRow("SQLite file gone") << Fault::FileGone << false
+                                      << u"Не удалось подключиться к базе данных «pk»:\n[SQLite]connect failed"_s;
     QTest::newRow("a table missing") << Fault::TableMissing << false << u"db_net_hub"_s;
 }
 
@@ -72,11 +59,11 @@ void StartFailuresTest::endsBeforeTheWindow() {
         f().ui().answerPassword(test::testPassword() + u"-wrong"_s);
         break;
     case Fault::ServerDown:
-        changeDataSource("SERVER", u"localhost"_s);
-        changeDataSource("SOCKET", nowhere.filePath(u"mysqld.sock"_s));
+        f().db().setDataSourceEntry("SERVER", u"localhost"_s);
+        f().db().setDataSourceEntry("SOCKET", nowhere.filePath(u"mysqld.sock"_s));
         break;
     case Fault::FileGone:
-        changeDataSource("Database", nowhere.filePath(u"inventory.sqlite"_s));
+        f().db().setDataSourceEntry("Database", nowhere.filePath(u"inventory.sqlite"_s));
         break;
     case Fault::TableMissing:
         f().db().exec(u"DROP TABLE db_net_hub"_s);

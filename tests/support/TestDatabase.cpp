@@ -148,6 +148,16 @@ QString TestDatabase::odbcIniPath() const {
     return m_folder.filePath(u"odbc.ini"_s);
 }
 
+void TestDatabase::setDataSourceEntry(const char* key, const QString& value) {
+    const QByteArray bytes = value.toUtf8();
+    SQLSetConfigMode(ODBC_USER_DSN);
+    const bool written =
+        SQLWritePrivateProfileString(dataSourceName.toUtf8().constData(), key, bytes.constData(), "odbc.ini");
+    SQLSetConfigMode(ODBC_BOTH_DSN);
+    if (!written)
+        throw platform::Error(u"Cannot change the data source %1 in %2."_s.arg(dataSourceName, odbcIniPath()));
+}
+
 void TestDatabase::setUp() {
     if (!m_folder.isValid())
         throw platform::Error(

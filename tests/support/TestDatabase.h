@@ -61,6 +61,9 @@ public:
     const QString& databaseName() const { return m_databaseName; }
     // The odbc.ini that ODBCINI names while the fixture lives.
     QString odbcIniPath() const;
+    // Sets one entry of the data source "pk" there, through the installer API, which also drops
+    // what unixODBC kept of the file.
+    void setDataSourceEntry(const char* key, const QString& value);
 
     // Runs one statement; params fill its ":name" placeholders in their order of appearance.
     void exec(const QString& sql, const QStringList& params = {});

@@ -1,0 +1,123 @@
+#include "OdbcConnect.h"
+
+#include "PasswordProvider.h"
+
+#include <QSet>
+#include <climits>
+#include <odbcinst.h>
+
+namespace platform::odbc {
+
+namespace {
+
+// Far more than an odbc.ini line holds: a whole answer never fills it.
+constexpr int kProfileCapacity = 32768;
+
+// What SQLGetPrivateProfileString answers for odbc.ini in the process's config mode (both files,
+// the user's first), as the driver manager and the drivers ask it. Nothing when the answer may
+// have been cut at the end of the buffer.
+std::optional<QByteArray> profile(const char* section, const char* key) {
+    QByteArray buffer(kProfileCapacity, '\0');
+    const int length = SQLGetPrivateProfileString(section, key, "", buffer.data(), int(buffer.size()), "odbc.ini");
+    if (length < 0 || length >= kProfileCapacity - 2)
+        return std::nullopt;
+    buffer.truncate(length);
+    return buffer;
+}
+
+// A key or value that every driver's parser reads as it stands in "key=value;".
+bool writtenPlainly(const QByteArray& text) {
+    if (text.isEmpty() || text.front() == ' ' || text.front() == '\t' || text.back() == ' ' || text.back() == '\t')
+        return false;
+    for (const char c : text) {
+        if (c == ';' || c == '{' || c == '}' || (static_cast<unsigned char>(c) < 0x20))
+            return false;
+    }
+    return true;
+}
+
+// Keys that make the driver manager or the driver read something else than the settings given:
+// another data source, a file data source, or the MariaDB driver's other names for the user and
+// the password (the program's own user and password are given as UID and PWD).
+bool redirects(const QByteArray& key) {
+    static const QSet<QByteArray> keys = {"DSN", "FILEDSN", "SAVEFILE", "USER", "PASSWORD"};
+    return keys.contains(key.toUpper());
+}
+
+// UID and PWD of the data source give way to the user and password of the connect, as they do
+// for a connect by name.
+bool givenByTheConnect(const QByteArray& key) {
+    const QByteArray upper = key.toUpper();
+    return upper == "UID" || upper == "PWD";
+}
+
+} // namespace
+
+std::optional<Settings> readDataSource(const QByteArray& name) {
+    const std::optional<QByteArray> keys = profile(name.constData(), nullptr);
+    if (!keys || keys->isEmpty())
+        return std::nullopt;
+    Settings settings;
+    QSet<QByteArray> seen;
+    for (const QByteArray& key : keys->split('\0')) {
+        if (key.isEmpty() || seen.contains(key.toUpper()))
+            continue;
+        seen.insert(key.toUpper());
+        const std::optional<QByteArray> value = profile(name.constData(), key.constData());
+        if (!value)
+            return std::nullopt;
+        if (!value->isEmpty())
+            settings.append({key, *value});
+    }
+    return settings;
+}
+
+std::optional<QByteArray> connectionString(const Settings& settings, const QByteArray& user,
+                                           const QByteArray& password) {
+    static const QByteArray userKey = "UID=";
+    static const QByteArray passwordKey = ";PWD=";
+    if (!writtenPlainly(user) || (!password.isEmpty() && !writtenPlainly(password)))
+        return std::nullopt;
+    bool namesDriver = false;
+    qsizetype length = userKey.size() + user.size() + passwordKey.size() + password.size() + 1;
+    for (const auto& [key, value] : settings) {
+        if (redirects(key) || !writtenPlainly(key) || key.contains('=') || !writtenPlainly(value))
+            return std::nullopt;
+        namesDriver = namesDriver || key.toUpper() == "DRIVER";
+        length += key.size() + value.size() + 2;
+    }
+    if (!namesDriver)
+        return std::nullopt;
+
+    QByteArray text;
+    text.reserve(length);
+    for (const auto& [key, value] : settings) {
+        if (!givenByTheConnect(key))
+            text.append(key).append('=').append(value).append(';');
+    }
+    text.append(userKey).append(user).append(passwordKey).append(password);
+    return text;
+}
+
+SQLRETURN connectDataSource(SQLHDBC connection, const QByteArray& dataSource, const QByteArray& user,
+                            const QByteArray& password) {
+    const std::optional<Settings> settings = readDataSource(dataSource);
+    std::optional<QByteArray> text = settings ? connectionString(*settings, user, password) : std::nullopt;
+    if (text && text->size() <= SHRT_MAX) {
+        // No buffer for the completed string: the driver would write the password into it.
+        const SQLRETURN rc = SQLDriverConnectA(connection, nullptr, reinterpret_cast<SQLCHAR*>(text->data()),
+                                               SQLSMALLINT(text->size()), nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+        wipe(*text);
+        return rc;
+    }
+    if (text)
+        wipe(*text);
+    // SQLConnect takes the three values apart, so no connection-string quoting is involved. It
+    // only reads them.
+    return SQLConnectA(connection, const_cast<SQLCHAR*>(reinterpret_cast<const SQLCHAR*>(dataSource.constData())),
+                       SQL_NTS, const_cast<SQLCHAR*>(reinterpret_cast<const SQLCHAR*>(user.constData())), SQL_NTS,
+                       const_cast<SQLCHAR*>(reinterpret_cast<const SQLCHAR*>(password.constData())),
+                       SQLSMALLINT(password.size()));
+}
+
+} // namespace platform::odbc
