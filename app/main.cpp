@@ -1,8 +1,9 @@
 #include "Application.h"
 #include "Program.h"
+#include "dat.h"
 
 int main(int argc, char** argv) {
-    platform::Application application(argc, argv);
+    platform::Application application(argc, argv, DataSourceName);
     Program program;
     if (!program.start())
         return 1;

@@ -6,6 +6,7 @@
 #include "FirstPaint.h"
 #include "Interaction.h"
 #include "Program.h"
+#include "dat.h"
 #include "pk.h"
 
 #include <cstdio>
@@ -27,7 +28,7 @@ public:
 } // namespace
 
 int main(int argc, char** argv) {
-    platform::Application application(argc, argv);
+    platform::Application application(argc, argv, DataSourceName);
     Answers answers;
     platform::Interaction::install(&answers);
     Program program;

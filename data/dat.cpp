@@ -86,7 +86,7 @@ TDM::TDM(const TDMWindowControls& window, QObject* parent)
     }
 
     // The lists open from the start, in declaration order; the first open connects.
-    Database1->open(u"pk"_s, u"root"_s);
+    Database1->open(QString::fromLatin1(DataSourceName), u"root"_s);
     for (platform::Query* query : {Query1, Query2, Query3, Query4, Query5, Query6})
         query->open();
 }

@@ -34,6 +34,9 @@ struct TDMWindowControls {
     QCheckBox* CheckBox2 = nullptr;          // "Не показывать пароль"
 };
 
+// The data source that the data module connects to.
+inline constexpr char DataSourceName[] = "pk";
+
 // The data module: the program's one connection, every list it shows and the scratch queries
 // of the operations. Its six data-change handlers keep the lists in step with the selected
 // records: a change of a master list rebinds and reopens the lists that depend on it.

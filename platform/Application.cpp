@@ -5,8 +5,9 @@
 
 namespace platform {
 
-Application::Application(int& argc, char** argv)
-    : QApplication(argc, argv) {
+Application::Application(int& argc, char** argv, const char* dataSource)
+    : WarmUp(dataSource)
+    , QApplication(argc, argv) {
     // Connected to the display: the head start has had its time, and ends before any window
     // asks for its first font.
     WarmUp::finish();

@@ -16,7 +16,9 @@ namespace platform {
 // meta-object of this class's own.)
 class Application : private WarmUp, public QApplication {
 public:
-    Application(int& argc, char** argv);
+    // dataSource: the data source that the program connects to first, whose driver the warm-up
+    // loads; none for a program that connects later or elsewhere.
+    Application(int& argc, char** argv, const char* dataSource = nullptr);
 
     bool notify(QObject* receiver, QEvent* event) override;
 };

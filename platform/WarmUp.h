@@ -1,22 +1,28 @@
 #pragma once
 
+#include <string>
 #include <thread>
 
 namespace platform {
 
-// A head start for the first window: work that the window's first text needs and that depends on
-// nothing of the toolkit, done on a thread of its own while the application object connects to
-// the display (on X most of that is waiting for the server). For now that is the system's font
-// configuration: reading its XML files and mapping its caches costs several milliseconds that
-// the first text would otherwise pay on the user-interface thread.
+// A head start for the first window: work that the start-up needs soon after the application
+// object and that depends on nothing of the toolkit, done on a thread of its own while the
+// application object connects to the display (on X most of that is waiting for the server):
+// - the system's font configuration, which the window's first text needs: reading its XML
+//   files and mapping its caches costs several milliseconds;
+// - the driver library of the data source that the program connects to first, with the
+//   libraries it needs (a server's client library, TLS): mapping and linking them is the part of
+//   the connect that does not need the database.
 //
-// Nothing here touches a widget, a font object of the toolkit or the database; the thread ends
-// before the application object is done (finish()), so the program's one user-interface thread
-// is again the only one. Whatever fails in here is only a head start lost: the toolkit does the
-// same work later and reports what it finds as it always did.
+// Nothing here touches a widget, a font object of the toolkit or a connection: the connect and
+// every database call stay on the user-interface thread. The thread ends before the application
+// object is done (finish()), so that thread is again the program's only one. Whatever fails in
+// here is only a head start lost: the same work is done later where it is needed, and reports
+// what it finds as it always did.
 class WarmUp {
 public:
-    WarmUp();
+    // dataSource: the data source whose driver to load, or none.
+    explicit WarmUp(const char* dataSource = nullptr);
     ~WarmUp();
     WarmUp(const WarmUp&) = delete;
     WarmUp& operator=(const WarmUp&) = delete;
@@ -26,7 +32,12 @@ public:
     void finish();
 
 private:
+    void run(const std::string& dataSource) noexcept;
+
     std::thread m_thread;
+    // The driver library, held while this lives, so that it is still loaded when the connect
+    // takes its own hold of it.
+    void* m_driver = nullptr;
 };
 
 } // namespace platform

@@ -77,6 +77,9 @@ if [ "${3:-}" = --inside ]; then
     one_start "login cancelled" cancel || failed=1
     # No font configuration to read ahead at start-up either: the start fails as it does with one.
     FONTCONFIG_FILE=$folder/no-fonts.conf one_start "inventory file gone, no font configuration" password || failed=1
+    # pk names a driver library that is not there: the start-up's head start on it finds nothing.
+    printf '[pk]\nDriver=%s\nDatabase=%s\nNoCreat=1\n' "$folder/libgone.so" "$folder/gone.sqlite" >"$ODBCINI"
+    one_start "driver library gone" password || failed=1
     exit "$failed"
 fi
 

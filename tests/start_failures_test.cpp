@@ -1,10 +1,12 @@
 // Starts that fail: the password wrong, the server down, the SQLite file gone, a table missing
-// (the data source unknown: tests/start_failures.sh, on the real executable). Each shows one clear error and ends the
-// start before the main window is shown, which makes the program exit with a non-zero status (main returns 1).
+// (the data source unknown, its driver library gone: tests/start_failures.sh, on the real executable). Each shows one
+// clear error and ends the start before the main window is shown, which makes the program exit with a non-zero status
+// (main returns 1).
 
 #include "Error.h"
 #include "ProgramFixture.h"
 #include "ProgramTest.h"
+#include "WarmUp.h"
 #include "dat.h"
 #include "pk.h"
 
@@ -70,6 +72,10 @@ void StartFailuresTest::endsBeforeTheWindow() {
         break;
     }
 
+    // The head start that the program's application object takes on the data source's driver
+    // changes nothing of how a start fails.
+    platform::WarmUp warmUp(DataSourceName);
+    warmUp.finish();
     QVERIFY(!f().start());
     const QStringList errors = f().ui().errors();
     QCOMPARE(errors.size(), 1);
