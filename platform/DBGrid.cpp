@@ -31,11 +31,27 @@ public:
     }
 };
 
+// The row header, as narrow as the grid makes it whatever its rows hold. The view asks for its
+// size hint at every layout, each time a list is read anew, and the toolkit's header works it
+// out by measuring up to two hundred of its sections.
+class RowHeader : public QHeaderView {
+public:
+    explicit RowHeader(QWidget* parent)
+        : QHeaderView(Qt::Vertical, parent) {
+        // As the view's own row header has it.
+        setSectionsClickable(true);
+        setHighlightSections(true);
+    }
+
+    QSize sizeHint() const override { return {minimumWidth(), defaultSectionSize()}; }
+};
+
 } // namespace
 
 DBGrid::DBGrid(QWidget* parent)
     : QTableView(parent)
     , m_rows(new ShownRows(this)) {
+    setVerticalHeader(new RowHeader(this));
     setModel(m_rows);
     setItemDelegate(new CellDelegate(this));
     setSelectionBehavior(QAbstractItemView::SelectRows);
