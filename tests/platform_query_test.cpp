@@ -13,6 +13,7 @@
 #include "TestMain.h"
 #include "Widgets.h"
 
+#include <QScrollBar>
 #include <QTest>
 #include <functional>
 
@@ -51,6 +52,7 @@ private slots:
     void reportsDataChanges();
     void nestedReportsRunInsideTheCall();
     void gridsShareTheCurrentRow();
+    void gridScrollBarShowsTheListAsItIs();
     void liveGridWritesBackByKey();
     void joinedAndKeyCellsAreReadOnly();
     void keyColumnsOfTheTables();
@@ -432,6 +434,42 @@ void PlatformQueryTest::gridsShareTheCurrentRow() {
     q.close();
     QCOMPARE(first.tableModel()->rowCount(), 0);
     QCOMPARE(log.entries.size(), reports);
+}
+
+void PlatformQueryTest::gridScrollBarShowsTheListAsItIs() {
+    // A grid's scroll bar keeps a picture of itself: after the list is read anew with other rows,
+    // and after a scroll, it looks exactly as a bar of the toolkit in the same state.
+    seedWorkingGroups(60);
+    platform::Query q(connection(), u"Query1"_s);
+    platform::DataSource source(u"DataSource1"_s);
+    source.setQuery(&q);
+    QWidget window;
+    window.resize(700, 200);
+    platform::DBGrid grid(&window);
+    grid.setGeometry(0, 0, 337, 137);
+    grid.setDataSource(&source);
+    QScrollBar plain(Qt::Vertical, &window);
+    plain.move(400, 0);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QScrollBar* bar = grid.verticalScrollBar();
+    const auto looksAsThePlainBar = [&]() {
+        plain.resize(bar->size());
+        plain.setRange(bar->minimum(), bar->maximum());
+        plain.setPageStep(bar->pageStep());
+        plain.setValue(bar->value());
+        return bar->grab().toImage() == plain.grab().toImage();
+    };
+    for (const QString& rows : {u"60"_s, u"12"_s, u"60"_s, u"30"_s}) {
+        q.setSql(u"SELECT * FROM db_working_group WHERE id_working_group <= :n ORDER BY id_working_group"_s);
+        q.setParam(0, rows);
+        q.open();
+        QCoreApplication::processEvents();
+        QVERIFY2(looksAsThePlainBar(), qPrintable(rows));
+        bar->setValue(bar->maximum());
+        QCoreApplication::processEvents();
+        QVERIFY2(looksAsThePlainBar(), qPrintable(rows + u" scrolled"_s));
+    }
 }
 
 void PlatformQueryTest::liveGridWritesBackByKey() {
