@@ -53,11 +53,16 @@ WarmUp::~WarmUp() {
 }
 
 void WarmUp::finish() {
+    // A step not begun by now is left to where it is needed: waiting for it here would only
+    // move its cost, and the thread may have had little of the processor.
+    m_finishing = true;
     if (m_thread.joinable())
         m_thread.join();
 }
 
 void WarmUp::run(const std::string& dataSource) noexcept {
+    if (m_finishing)
+        return;
 #ifdef ORVELLA_HAVE_FONTCONFIG
     // Loads the configuration and the font caches and makes them the current ones, which the
     // toolkit's font database then finds ready. On failure fontconfig has printed why, once, and
@@ -66,7 +71,7 @@ void WarmUp::run(const std::string& dataSource) noexcept {
 #endif
     // After the fonts: by then the application object has loaded its display's plugin, whose
     // loading would otherwise wait for this one.
-    if (dataSource.empty())
+    if (dataSource.empty() || m_finishing)
         return;
     try {
         // The driver manager then finds it loaded. A library that is not there is left for the

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <string>
 #include <thread>
 
@@ -27,13 +28,15 @@ public:
     WarmUp(const WarmUp&) = delete;
     WarmUp& operator=(const WarmUp&) = delete;
 
-    // Waits until the work is done. Called before the first font is used: two threads that set
-    // up the font configuration at the same time would each read all of it.
+    // Ends the head start: waits for the step under way, and leaves those not begun to where
+    // they are needed. Called before the first font is used: two threads that set up the font
+    // configuration at the same time would each read all of it.
     void finish();
 
 private:
     void run(const std::string& dataSource) noexcept;
 
+    std::atomic<bool> m_finishing = false;
     std::thread m_thread;
     // The driver library, held while this lives, so that it is still loaded when the connect
     // takes its own hold of it.

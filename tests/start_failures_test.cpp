@@ -6,7 +6,6 @@
 #include "Error.h"
 #include "ProgramFixture.h"
 #include "ProgramTest.h"
-#include "WarmUp.h"
 #include "dat.h"
 #include "pk.h"
 
@@ -72,10 +71,6 @@ void StartFailuresTest::endsBeforeTheWindow() {
         break;
     }
 
-    // The head start that the program's application object takes on the data source's driver
-    // changes nothing of how a start fails.
-    platform::WarmUp warmUp(DataSourceName);
-    warmUp.finish();
     QVERIFY(!f().start());
     const QStringList errors = f().ui().errors();
     QCOMPARE(errors.size(), 1);
