@@ -43,12 +43,13 @@ private slots:
 
 void ConnectTest::passwordsOfAnyCharacters() {
     // The characters that quote or end a value in a connection string, blanks within and at the
-    // ends, and all of them at once. On MariaDB each becomes the password of root on a server of
-    // this test alone; the SQLite driver takes any password, and must still open the file.
+    // ends, all of them at once, letters beyond ASCII. On MariaDB each becomes the password of
+    // root on a server of this test alone; the SQLite driver takes any password, and must still
+    // open the file.
     const QStringList passwords = {
-        u"Plain123"_s,  u"a=b=c"_s,       u"pass word with blanks"_s, u"semi;colon;"_s,
-        u"{braced}"_s,  u"close}brace"_s, u" blank at the ends "_s,   u"x;y{z}}=w v}{"_s,
-        u"пароль;{}"_s,
+        u"Plain123"_s, u"a=b=c"_s,       u"pass word with blanks"_s, u"semi;colon;"_s,
+        u"{braced}"_s, u"close}brace"_s, u" blank at the ends "_s,   u"x;y{z}}=w v}{"_s,
+        u"пароль"_s,   u"пароль;{}"_s,
     };
     const bool server = f().db().engine() == test::Engine::MariaDB;
     std::optional<test::PrivateServer> own;
