@@ -1,5 +1,6 @@
 #include "Look.h"
 
+#include <QFontDatabase>
 #include <QPalette>
 #include <QWidget>
 
@@ -22,8 +23,23 @@ void registerSubstitutes() {
     Q_UNUSED(registered);
 }
 
-QFont pixelFont(const QString& family, int pixels) {
+// The family itself where it is installed, else the first of its stand-ins that is: the font Qt
+// would come to anyway. Asked for a missing family, Qt's font database first searches the
+// system's aliases and fallbacks for it, milliseconds of the start-up, before it tries the
+// stand-ins.
+QString installedFamily(const QString& family) {
     registerSubstitutes();
+    const QStringList installed = QFontDatabase::families();
+    if (installed.contains(family, Qt::CaseInsensitive))
+        return family;
+    for (const QString& standIn : QFont::substitutes(family)) {
+        if (installed.contains(standIn, Qt::CaseInsensitive))
+            return standIn;
+    }
+    return family;
+}
+
+QFont pixelFont(const QString& family, int pixels) {
     QFont font(family);
     font.setPixelSize(pixels);
     return font;
@@ -31,12 +47,15 @@ QFont pixelFont(const QString& family, int pixels) {
 
 } // namespace
 
+// Every form asks for its fonts: their families are looked for once.
 QFont formFont() {
-    return pixelFont(u"MS Sans Serif"_s, 11);
+    static const QString family = installedFamily(u"MS Sans Serif"_s);
+    return pixelFont(family, 11);
 }
 
 QFont fixedPitchFont() {
-    QFont font = pixelFont(u"Courier New"_s, 13);
+    static const QString family = installedFamily(u"Courier New"_s);
+    QFont font = pixelFont(family, 13);
     font.setStyleHint(QFont::Monospace);
     font.setFixedPitch(true);
     return font;

@@ -6,8 +6,8 @@
 class QWidget;
 
 // The look every window of the program shares: the fonts its forms were drawn with and the
-// colours of the classic desktop. The fonts are asked for under their own names; where a
-// family is not installed, a metric-alike free font with Cyrillic stands in for it.
+// colours of the classic desktop. The fonts are their own families where installed; where a
+// family is not, a metric-alike free font with Cyrillic stands in for it.
 namespace look {
 
 // "MS Sans Serif", 11 pixels: the font of every control that names none of its own.
