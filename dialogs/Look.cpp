@@ -10,8 +10,8 @@ namespace look {
 
 namespace {
 
-// Registered once, before the first font of a form is resolved: Qt tries these in order when
-// the asked family is missing, before falling back to whatever the system prefers.
+// The stand-ins of the two families, in the order they are preferred where a family is missing;
+// registered once, before the first font of a form is resolved.
 void registerSubstitutes() {
     static const bool registered = [] {
         QFont::insertSubstitutions(u"MS Sans Serif"_s,

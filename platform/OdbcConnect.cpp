@@ -13,12 +13,12 @@ namespace {
 // Far more than an odbc.ini line holds: a whole answer never fills it.
 constexpr int kProfileCapacity = 32768;
 
-// What SQLGetPrivateProfileString answers for odbc.ini in the process's config mode (both files,
-// the user's first), as the driver manager and the drivers ask it. Nothing when the answer may
-// have been cut at the end of the buffer.
-std::optional<QByteArray> profile(const char* section, const char* key) {
+// What SQLGetPrivateProfileString answers for the file (odbc.ini: both files in the process's
+// config mode, the user's first), as the driver manager and the drivers ask it. Nothing when the
+// answer may have been cut at the end of the buffer.
+std::optional<QByteArray> profile(const char* section, const char* key, const char* file = "odbc.ini") {
     QByteArray buffer(kProfileCapacity, '\0');
-    const int length = SQLGetPrivateProfileString(section, key, "", buffer.data(), int(buffer.size()), "odbc.ini");
+    const int length = SQLGetPrivateProfileString(section, key, "", buffer.data(), int(buffer.size()), file);
     if (length < 0 || length >= kProfileCapacity - 2)
         return std::nullopt;
     buffer.truncate(length);
@@ -70,6 +70,13 @@ std::optional<Settings> readDataSource(const QByteArray& name) {
             settings.append({key, *value});
     }
     return settings;
+}
+
+QByteArray driverLibrary(const QByteArray& dataSource) {
+    const std::optional<QByteArray> driver = profile(dataSource.constData(), "Driver");
+    if (!driver || driver->isEmpty() || driver->contains('/'))
+        return driver.value_or(QByteArray());
+    return profile(driver->constData(), "Driver", "odbcinst.ini").value_or(QByteArray());
 }
 
 std::optional<QByteArray> connectionString(const Settings& settings, const QByteArray& user,

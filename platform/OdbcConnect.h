@@ -21,6 +21,10 @@ using Settings = QList<std::pair<QByteArray, QByteArray>>;
 // Nothing when there is no such section or something in it may not have been read whole.
 std::optional<Settings> readDataSource(const QByteArray& name);
 
+// The library that the driver manager loads for the data source: its entry Driver, a path or the
+// name of a driver whose path odbcinst.ini gives. Empty when there is no such data source.
+QByteArray driverLibrary(const QByteArray& dataSource);
+
 // The connection string that opens the data source with those settings, as the user with the
 // password: the settings as they stand, then UID and PWD. Nothing when one of them cannot be
 // written so that every driver reads it as it stands: the drivers do not share one way of

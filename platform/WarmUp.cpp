@@ -1,9 +1,8 @@
 #include "WarmUp.h"
 
-#include <array>
+#include "OdbcConnect.h"
+
 #include <dlfcn.h>
-#include <odbcinst.h>
-#include <system_error>
 
 #ifdef ORVELLA_HAVE_FONTCONFIG
 #include <fontconfig/fontconfig.h>
@@ -18,21 +17,6 @@ constexpr bool kFontConfiguration = true;
 #else
 constexpr bool kFontConfiguration = false;
 #endif
-
-std::string profileString(const char* section, const char* key, const char* file) {
-    std::array<char, 4096> value{};
-    SQLGetPrivateProfileString(section, key, "", value.data(), int(value.size()), file);
-    return value.data();
-}
-
-// The library that the driver manager loads for the data source: its entry Driver, a path or
-// the name of a driver whose path odbcinst.ini gives. Empty when there is no such data source.
-std::string driverLibraryOf(const std::string& dataSource) {
-    const std::string driver = profileString(dataSource.c_str(), "Driver", "odbc.ini");
-    if (driver.empty() || driver.find('/') != std::string::npos)
-        return driver;
-    return profileString(driver.c_str(), "Driver", "odbcinst.ini");
-}
 
 } // namespace
 
@@ -76,9 +60,9 @@ void WarmUp::run(const std::string& dataSource) noexcept {
     try {
         // The driver manager then finds it loaded. A library that is not there is left for the
         // connect to report, in its own words.
-        const std::string library = driverLibraryOf(dataSource);
-        if (!library.empty())
-            m_driver = dlopen(library.c_str(), RTLD_LAZY);
+        const QByteArray library = odbc::driverLibrary(QByteArray::fromStdString(dataSource));
+        if (!library.isEmpty())
+            m_driver = dlopen(library.constData(), RTLD_LAZY);
     } catch (const std::exception&) {
         // No memory for a path: only the head start is lost.
     }
