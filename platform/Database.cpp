@@ -5,8 +5,7 @@
 #include "OdbcConnect.h"
 #include "PasswordProvider.h"
 #include "Query.h"
-
-#include <QRegularExpression>
+#include "StatementText.h"
 
 namespace platform {
 
@@ -183,8 +182,7 @@ void Database::rollback() noexcept {
 }
 
 QString Database::quoteIdentifier(const QString& name) {
-    static const QRegularExpression plain(u"^[A-Za-z_][A-Za-z0-9_]*$"_s);
-    if (!plain.match(name).hasMatch())
+    if (!plainIdentifier(name))
         throw Error(u"'%1' is not a usable table or column name"_s.arg(name));
     return m_traits.identifierQuote + name + m_traits.identifierQuote;
 }

@@ -5,9 +5,9 @@
 #include "Error.h"
 #include "Placeholders.h"
 #include "ResultReader.h"
+#include "StatementText.h"
 #include "Text.h"
 
-#include <QRegularExpression>
 #include <algorithm>
 
 namespace platform {
@@ -18,15 +18,6 @@ namespace {
 
 // Texts whose placeholders a query keeps parsed, as many as the statements it keeps prepared.
 constexpr qsizetype kParsedTexts = qsizetype(StatementCache::kKept);
-
-// Whether a statement may be run for a window of its rows by appending a LIMIT and an OFFSET:
-// a SELECT without a limit of its own and without anything (a comment, a second statement)
-// that the appended text would fall into.
-bool windowable(const QString& text) {
-    static const QRegularExpression select(u"^\\s*select\\b"_s, QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression unsafe(u"\\blimit\\b|;|--|/\\*|#"_s, QRegularExpression::CaseInsensitiveOption);
-    return select.match(text).hasMatch() && !unsafe.match(text).hasMatch();
-}
 
 QueryObserver* g_observer = nullptr;
 
@@ -87,7 +78,7 @@ void Query::setSql(const QString& statement) {
         parsed = m_parsedTexts.insert(statement, parsePlaceholders(statement));
     }
     m_driverText = parsed->text;
-    m_windowed = windowable(m_driverText);
+    m_windowed = windowableSelect(m_driverText);
     m_paramNames = parsed->names;
     m_paramValues = QStringList();
     for (qsizetype i = 0; i < m_paramNames.size(); ++i)

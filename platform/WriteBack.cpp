@@ -4,8 +4,7 @@
 #include "Error.h"
 #include "ResultReader.h"
 #include "Statement.h"
-
-#include <QRegularExpression>
+#include "StatementText.h"
 
 namespace platform {
 
@@ -24,13 +23,8 @@ void WriteBack::setStatement(const QString& text) {
 }
 
 const QString& WriteBack::table() {
-    static const QRegularExpression singleTable(
-        u"^\\s*select\\s+\\*\\s+from\\s+([A-Za-z_][A-Za-z0-9_]*)\\s*(where\\b.*)?$"_s,
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-    if (!m_table) {
-        const QRegularExpressionMatch match = singleTable.match(m_statement);
-        m_table = match.hasMatch() ? match.captured(1) : QString();
-    }
+    if (!m_table)
+        m_table = singleTableOf(m_statement);
     return *m_table;
 }
 
