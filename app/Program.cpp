@@ -2,6 +2,7 @@
 
 #include "Guard.h"
 #include "Interaction.h"
+#include "Look.h"
 #include "Unit2.h"
 #include "dat.h"
 #include "db_group_.h"
@@ -45,6 +46,7 @@ Program::~Program() {
 }
 
 bool Program::start() {
+    look::useProgramStyle();
     create(m_form1, Form1);
     try {
         create(m_dm, DM, Form1->dataModuleControls());

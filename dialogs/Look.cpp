@@ -1,8 +1,15 @@
 #include "Look.h"
 
+#include <QApplication>
 #include <QFontDatabase>
+#include <QIconEngine>
+#include <QMenuBar>
 #include <QPalette>
+#include <QPointer>
+#include <QProxyStyle>
 #include <QWidget>
+#include <memory>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -45,6 +52,66 @@ QFont pixelFont(const QString& family, int pixels) {
     return font;
 }
 
+// An icon that the style makes at its first use, not when it is handed out. Every call is passed
+// on to the style's own icon, with the arguments the icon's engine would have been given.
+class DeferredStandardIcon : public QIconEngine {
+public:
+    DeferredStandardIcon(const QStyle* style, QStyle::StandardPixmap which, const QWidget* widget)
+        : m_icon(std::make_shared<Loaded>(Loaded{style, which, widget, std::nullopt})) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+        icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return icon().actualSize(size, mode, state);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return icon().pixmap(size, 1.0, mode, state);
+    }
+    // The icon asked with the same ratio hands the same size on to its engine's scaledPixmap.
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override {
+        return scale > 1.0 ? icon().pixmap(size / scale, scale, mode, state) : pixmap(size, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
+        return icon().availableSizes(mode, state);
+    }
+    QString iconName() override { return icon().name(); }
+    bool isNull() override { return icon().isNull(); }
+    QIconEngine* clone() const override { return new DeferredStandardIcon(*this); }
+
+private:
+    struct Loaded {
+        QPointer<const QStyle> style;
+        QStyle::StandardPixmap which;
+        QPointer<const QWidget> widget;
+        std::optional<QIcon> icon;
+    };
+
+    const QIcon& icon() {
+        Loaded& loaded = *m_icon;
+        if (!loaded.icon) {
+            // The style it came from has gone only if the application's style was replaced.
+            const QStyle* style = loaded.style ? loaded.style.data() : QApplication::style();
+            loaded.icon = style->standardIcon(loaded.which, nullptr, loaded.widget);
+        }
+        return *loaded.icon;
+    }
+
+    // Shared by the copies, which load it once.
+    std::shared_ptr<Loaded> m_icon;
+};
+
+class ProgramStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+
+    QIcon standardIcon(StandardPixmap which, const QStyleOption* option, const QWidget* widget) const override {
+        if (which == SP_ToolBarHorizontalExtensionButton && !option && qobject_cast<const QMenuBar*>(widget))
+            return QIcon(new DeferredStandardIcon(baseStyle(), which, widget));
+        return QProxyStyle::standardIcon(which, option, widget);
+    }
+};
+
 } // namespace
 
 // Every form asks for its fonts: their families are looked for once.
@@ -72,6 +139,15 @@ void applyFormLook(QWidget& form) {
     palette.setColor(QPalette::Window, palette.color(QPalette::Button));
     form.setPalette(palette);
     form.setAutoFillBackground(true);
+}
+
+void useProgramStyle() {
+    QStyle* style = QApplication::style();
+    if (dynamic_cast<ProgramStyle*>(style))
+        return;
+    // The style the application chose, its own or the one asked for on the command line, goes on
+    // drawing under the program's.
+    QApplication::setStyle(new ProgramStyle(style));
 }
 
 } // namespace look

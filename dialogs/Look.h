@@ -20,4 +20,10 @@ QColor scrollBarColour();
 // Gives a top-level form the form font and a background in the button-face colour.
 void applyFormLook(QWidget& form);
 
+// Puts the program's style over the application's, once, before the first window is made. It
+// draws exactly as the style under it, and loads the menu bar's extension-button icon only when
+// the button is first drawn: the button shows only when the menu does not fit its window, and
+// loading the icon's image asks every image-format plugin installed whether it reads it.
+void useProgramStyle();
+
 } // namespace look

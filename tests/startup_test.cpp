@@ -14,8 +14,12 @@
 #include "pk.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
+#include <QMenuBar>
+#include <QProxyStyle>
 #include <QTest>
+#include <QToolButton>
 
 using namespace Qt::StringLiterals;
 
@@ -41,6 +45,7 @@ private slots:
     void cancelledLoginEndsBeforeTheWindow();
     void exitAndCloseBoxEndWithoutAQuestion();
     void aboutTellsWhatTheProgramIs();
+    void aMenuWithoutRoomShowsTheStylesArrow();
 
 private:
 };
@@ -154,6 +159,28 @@ void StartupTest::aboutTellsWhatTheProgramIs() {
              QStringList{
                  u"Orvella \r\n\r\nПроектирование и настройка локальных сетей, пользователей, групп, ресурсов, "
                  u"разграничение доступа \r\n\r\nOrvella developers\r\nРуководство: man orvella, man orvella-setup"_s});
+}
+
+void StartupTest::aMenuWithoutRoomShowsTheStylesArrow() {
+    QVERIFY(f().start());
+    QVERIFY(QTest::qWaitForWindowExposed(Form1));
+    auto* arrow = Form1->MainMenu1->findChild<QToolButton*>(u"qt_menubar_ext_button"_s);
+    QVERIFY(arrow);
+    QVERIFY(!arrow->isVisible());
+
+    // Narrower than "Программа": the menu goes behind the arrow button.
+    Form1->MainMenu1->resize(30, Form1->MainMenu1->height());
+    QTRY_VERIFY(arrow->isVisible());
+    const QImage shown = arrow->grab().toImage();
+
+    // Drawn with the very icon of the style the program's draws over, and not without one.
+    const auto* programStyle = qobject_cast<const QProxyStyle*>(QApplication::style());
+    QVERIFY(programStyle);
+    arrow->setIcon(programStyle->baseStyle()->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton, nullptr,
+                                                           Form1->MainMenu1));
+    QCOMPARE(arrow->grab().toImage(), shown);
+    arrow->setIcon(QIcon());
+    QVERIFY(arrow->grab().toImage() != shown);
 }
 
 ORVELLA_TEST_MAIN(StartupTest)
