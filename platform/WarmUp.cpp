@@ -2,6 +2,7 @@
 
 #include "OdbcConnect.h"
 
+#include <cstdint>
 #include <dlfcn.h>
 
 #ifdef ORVELLA_HAVE_FONTCONFIG
@@ -17,6 +18,19 @@ constexpr bool kFontConfiguration = true;
 #else
 constexpr bool kFontConfiguration = false;
 #endif
+
+// OpenSSL's one-time set-up, when the driver brings OpenSSL (found among the libraries the driver
+// loaded, so that it is the driver's own OpenSSL): run here first, with the options the MariaDB
+// driver's client library gives it (load the configuration, as OpenSSL does by default), it is
+// done when the connect asks for it. OpenSSL runs it once per process, from whichever thread
+// calls it first, and sets itself up the same way when nobody asks; a driver without OpenSSL has
+// no such function.
+void setUpOpenSsl(void* driver) {
+    using InitSsl = int (*)(std::uint64_t options, const void* settings);
+    constexpr std::uint64_t kLoadConfiguration = 0x40; // OPENSSL_INIT_LOAD_CONFIG
+    if (void* init = dlsym(driver, "OPENSSL_init_ssl"))
+        reinterpret_cast<InitSsl>(init)(kLoadConfiguration, nullptr);
+}
 
 } // namespace
 
@@ -63,6 +77,8 @@ void WarmUp::run(const std::string& dataSource) noexcept {
         const QByteArray library = odbc::driverLibrary(QByteArray::fromStdString(dataSource));
         if (!library.isEmpty())
             m_driver = dlopen(library.constData(), RTLD_LAZY);
+        if (m_driver && !m_finishing)
+            setUpOpenSsl(m_driver);
     } catch (const std::exception&) {
         // No memory for a path: only the head start is lost.
     }

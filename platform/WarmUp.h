@@ -13,7 +13,9 @@ namespace platform {
 //   files and mapping its caches costs several milliseconds;
 // - the driver library of the data source that the program connects to first, with the
 //   libraries it needs (a server's client library, TLS): mapping and linking them is the part of
-//   the connect that does not need the database.
+//   the connect that does not need the database;
+// - OpenSSL's one-time set-up, when that driver brings OpenSSL (the MariaDB driver runs it in its
+//   first connect, even for a connection without TLS, and it reads OpenSSL's configuration).
 //
 // Nothing here touches a widget, a font object of the toolkit or a connection: the connect and
 // every database call stay on the user-interface thread. The thread ends before the application
