@@ -4,17 +4,14 @@
 #include "Guard.h"
 #include "Query.h"
 #include "QueryTableModel.h"
+#include "ScrollBar.h"
 #include "ShownRows.h"
 #include "Widgets.h"
 
-#include <QGuiApplication>
 #include <QHash>
 #include <QHeaderView>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QPixmap>
 #include <QScrollBar>
-#include <QStyleOptionSlider>
 #include <QStyledItemDelegate>
 
 namespace platform {
@@ -51,81 +48,14 @@ public:
     QSize sizeHint() const override { return {minimumWidth(), defaultSectionSize()}; }
 };
 
-// A grid's scroll bar, painted from a picture of itself while it looks as it did. Each time a list
-// is read anew its grid is laid out again, and the toolkit then repaints both scroll bars even
-// when they show what they showed; drawing a tall one anew costs about as much as a screen of
-// cells.
-class GridScrollBar : public QScrollBar {
-public:
-    GridScrollBar(Qt::Orientation orientation, QWidget* parent)
-        : QScrollBar(orientation, parent) {}
-
-protected:
-    void paintEvent(QPaintEvent* event) override {
-        QStyleOptionSlider option;
-        initStyleOption(&option);
-        option.subControls = QStyle::SC_All;
-        option.activeSubControls = QStyle::SC_None;
-        // Under the pointer or held, the bar shows what the pointer does, which the toolkit keeps
-        // to itself; a style that fades its bars in and out draws them its own way.
-        if (underMouse() || isSliderDown() || QGuiApplication::mouseButtons() != Qt::NoButton ||
-            style()->styleHint(QStyle::SH_ScrollBar_Transient, &option, this)) {
-            m_picture = QPixmap();
-            QScrollBar::paintEvent(event);
-            return;
-        }
-        const Look look = lookOf(option);
-        if (m_picture.isNull() || look != m_look) {
-            m_picture = QPixmap(option.rect.size() * devicePixelRatio());
-            m_picture.setDevicePixelRatio(devicePixelRatio());
-            m_picture.fill(palette().window().color());
-            QPainter painter(&m_picture);
-            style()->drawComplexControl(QStyle::CC_ScrollBar, &option, &painter, this);
-            m_look = look;
-        }
-        QPainter(this).drawPixmap(0, 0, m_picture);
-    }
-
-private:
-    // Everything of the bar that its picture shows: where its handle is, rather than the range
-    // and value that put it there, so that lists of 10,002 and 9,998 rows share a picture.
-    struct Look {
-        QRect rect;
-        QStyle::State state;
-        Qt::LayoutDirection direction = Qt::LeftToRight;
-        qint64 palette = 0;
-        const QStyle* style = nullptr;
-        qreal pixelRatio = 1;
-        QRect handle;
-        bool atMinimum = false;
-        bool atMaximum = false;
-        bool operator==(const Look&) const = default;
-    };
-
-    Look lookOf(const QStyleOptionSlider& option) const {
-        return {option.rect,
-                option.state,
-                option.direction,
-                option.palette.cacheKey(),
-                style(),
-                devicePixelRatio(),
-                style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this),
-                option.sliderPosition == option.minimum,
-                option.sliderPosition == option.maximum};
-    }
-
-    QPixmap m_picture;
-    Look m_look;
-};
-
 } // namespace
 
 DBGrid::DBGrid(QWidget* parent)
     : QTableView(parent)
     , m_rows(new ShownRows(this)) {
     setVerticalHeader(new RowHeader(this));
-    setVerticalScrollBar(new GridScrollBar(Qt::Vertical, this));
-    setHorizontalScrollBar(new GridScrollBar(Qt::Horizontal, this));
+    setVerticalScrollBar(new ScrollBar(Qt::Vertical, this));
+    setHorizontalScrollBar(new ScrollBar(Qt::Horizontal, this));
     // The view follows the bars it made itself; these it is told of as it was of those.
     connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, &DBGrid::verticalScrollbarAction);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &DBGrid::verticalScrollbarValueChanged);
