@@ -376,6 +376,9 @@ public:
             QPalette card = text->palette();
             card.setColor(QPalette::Base, look::scrollBarColour());
             text->setPalette(card);
+            // The data module writes the card at each change of the current user, whichever
+            // tab is open.
+            text->showTextOnlyWhenShown();
         } else {
             text->setReadOnly(true);
             // Read-only, yet the report can be selected and copied with the keyboard as with the mouse.

@@ -143,17 +143,55 @@ void RichEdit::setText(const QString& text) {
     for (int kind : split.breaks)
         ++counts[kind];
     m_newBreak = kBreaks[std::max_element(std::begin(counts), std::end(counts)) - std::begin(counts)];
+    m_textPending = m_onlyWhenShown && !isVisible();
+    if (!m_textPending)
+        showText(split.lines, split.breaks);
+}
 
+void RichEdit::showText(const QStringList& lines, const QList<int>& breaks) {
+    m_textPending = false;
     m_settingText = true;
-    setPlainText(split.lines.join(u'\n'));
+    setPlainText(lines.join(u'\n'));
     QTextBlock block = document()->firstBlock();
-    for (int kind : split.breaks) {
+    for (int kind : breaks) {
         if (!block.isValid())
             break;
         block.setUserState(kind);
         block = block.next();
     }
     m_settingText = false;
+}
+
+void RichEdit::showPendingText() {
+    if (!m_textPending)
+        return;
+    const SplitText split = splitLines(m_text);
+    showText(split.lines, split.breaks);
+}
+
+void RichEdit::showTextOnlyWhenShown() {
+    m_onlyWhenShown = true;
+}
+
+bool RichEdit::event(QEvent* event) {
+    // Typing works on the text given last, even into a hidden box. (The mouse reaches only a
+    // box that is shown, and so holds it already.)
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::ShortcutOverride:
+    case QEvent::InputMethod:
+    case QEvent::FocusIn:
+        showPendingText();
+        break;
+    default:
+        break;
+    }
+    return QPlainTextEdit::event(event);
+}
+
+void RichEdit::showEvent(QShowEvent* event) {
+    showPendingText();
+    QPlainTextEdit::showEvent(event);
 }
 
 void RichEdit::clear() {

@@ -92,11 +92,25 @@ public:
     // Appends one line: the text itself when the box is empty, else after a line break.
     void add(const QString& line);
 
+    // From now on, a text given while the box is hidden is kept (text() gives it) and put into
+    // the box only when it is shown or typed into: a box on a page that is not open is not laid
+    // out anew at each change. Until then document() holds the text put into it last.
+    void showTextOnlyWhenShown();
+
+protected:
+    bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
 private:
+    void showText(const QStringList& lines, const QList<int>& breaks);
+    void showPendingText();
+
     QString m_text;
     QString m_newBreak = QStringLiteral("\n");
     bool m_typedInto = false;
     bool m_settingText = false;
+    bool m_onlyWhenShown = false;
+    bool m_textPending = false;
 };
 
 // A single-line box that holds a text of any length as given: QLineEdit alone cuts what it is

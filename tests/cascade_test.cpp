@@ -235,6 +235,11 @@ void CascadeTest::userTabsFollowTheSelectedMachine() {
         for (QLabel* label : {Form1->Label8, Form1->Label11, Form1->Label14, Form1->Label19})
             QCOMPARE(label->text(), u"pc-01"_s);
         QVERIFY(Form1->RichEdit1->text().contains(u"sidorov"_s));
+        if (tab == Form1->TabSheet2) {
+            // The card written while its tab was hidden shows when the tab opens.
+            QVERIFY(Form1->RichEdit1->toPlainText().contains(u"sidorov"_s));
+            QVERIFY(!Form1->RichEdit1->toPlainText().contains(u"stale"_s));
+        }
     }
 
     // A machine with no users: the card is cleared and stays empty.

@@ -15,6 +15,7 @@ class PlatformWidgetsTest : public QObject {
 private slots:
     void richEditKeepsText_data();
     void richEditKeepsText();
+    void hiddenRichEditShowsTheLastTextGiven();
     void pageControlReportsEachShow();
 };
 
@@ -59,6 +60,28 @@ void PlatformWidgetsTest::richEditKeepsText() {
     box.add(u"first"_s);
     box.add(u"second"_s);
     QCOMPARE(box.text(), u"first\nsecond"_s);
+}
+
+void PlatformWidgetsTest::hiddenRichEditShowsTheLastTextGiven() {
+    QWidget page;
+    platform::RichEdit box(&page);
+    box.showTextOnlyWhenShown();
+    box.setText(u"first"_s);
+    box.setText(u"a\n\r\n\rb"_s);
+    QCOMPARE(box.text(), u"a\n\r\n\rb"_s);
+    page.show();
+    QCOMPARE(box.document()->toPlainText(), u"a\n\nb"_s);
+    box.moveCursor(QTextCursor::End);
+    QTest::keyClicks(&box, u"z"_s);
+    QCOMPARE(box.text(), u"a\n\r\n\rbz"_s);
+
+    // Typed into while hidden, it takes the keys into the text it was given last.
+    page.hide();
+    box.setText(u"x\r\ny"_s);
+    QTest::keyClicks(&box, u"w"_s);
+    QCOMPARE(box.text(), u"wx\r\ny"_s);
+    page.show();
+    QCOMPARE(box.document()->toPlainText(), u"wx\ny"_s);
 }
 
 void PlatformWidgetsTest::pageControlReportsEachShow() {
