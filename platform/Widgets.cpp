@@ -2,8 +2,11 @@
 
 #include "Guard.h"
 #include "Interaction.h"
+#include "ScrollBar.h"
 
 #include <QScreen>
+#include <QStyleOptionTabWidgetFrame>
+#include <QStylePainter>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <algorithm>
@@ -105,12 +108,52 @@ QWidget* PageControl::addPage(const QString& caption) {
     return page;
 }
 
+void PageControl::paintEvent(QPaintEvent* event) {
+    if (documentMode()) {
+        QTabWidget::paintEvent(event);
+        return;
+    }
+    // As the toolkit's tab widget paints its frame, in parts: the toolkit's raster painter hands
+    // each line of more than about 95 pixels that it draws as spans to its thread pool and waits
+    // for it, which for the frame's long thin lines costs far more than the painting (and the
+    // pool's threads are made at the first of them); under a clip whose meeting with the region
+    // to paint is one rectangle it sets their pixels itself, the same pixels. The region has the
+    // opaque pages cut out, so the parts are the four sides around the pages and the pages' own
+    // rectangle; the style draws each pixel once, in the part it lies in.
+    QStyleOptionTabWidgetFrame option;
+    initStyleOption(&option);
+    option.rect = style()->subElementRect(QStyle::SE_TabWidgetTabPane, &option, this);
+    const QRect frame = option.rect;
+    const QRect pages = style()->subElementRect(QStyle::SE_TabWidgetTabContents, &option, this) & frame;
+    QStylePainter painter(this);
+    if (pages.isEmpty()) {
+        painter.drawPrimitive(QStyle::PE_FrameTabWidget, option);
+        return;
+    }
+    for (const QRect& part :
+         {QRect(frame.left(), frame.top(), frame.width(), pages.top() - frame.top()),
+          QRect(frame.left(), pages.bottom() + 1, frame.width(), frame.bottom() - pages.bottom()),
+          QRect(frame.left(), pages.top(), pages.left() - frame.left(), pages.height()),
+          QRect(pages.right() + 1, pages.top(), frame.right() - pages.right(), pages.height()), pages}) {
+        if (part.isEmpty())
+            continue;
+        painter.save();
+        painter.setClipRect(part, Qt::IntersectClip);
+        painter.drawPrimitive(QStyle::PE_FrameTabWidget, option);
+        painter.restore();
+    }
+}
+
 void PageControl::onShow(QWidget* page, std::function<void()> handler) {
     m_onShow[page] = std::move(handler);
 }
 
 RichEdit::RichEdit(QWidget* parent)
     : QPlainTextEdit(parent) {
+    // The always-shown bar is painted from its picture, and so without the toolkit's thread
+    // pool. The box's own paging by the bar is told of it as it was of the bar it made itself.
+    setVerticalScrollBar(new ScrollBar(Qt::Vertical, this));
+    connect(verticalScrollBar(), SIGNAL(actionTriggered(int)), this, SLOT(_q_verticalScrollbarActionTriggered(int)));
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setTabChangesFocus(true);
     connect(this, &QPlainTextEdit::textChanged, this, [this]() {

@@ -70,6 +70,9 @@ public:
     // The handler runs through the guard each time the page becomes the active tab.
     void onShow(QWidget* page, std::function<void()> handler);
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     std::map<QWidget*, std::function<void()>> m_onShow;
 };

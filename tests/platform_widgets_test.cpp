@@ -1,10 +1,11 @@
 // The toolkit pieces of the layer: the multi-line box that keeps texts exactly, the speed
-// button and the page control's show reports.
+// button, the page control's show reports, and that both look as the toolkit's own.
 
 #include "TestInteraction.h"
 #include "TestMain.h"
 #include "Widgets.h"
 
+#include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 
@@ -17,6 +18,7 @@ private slots:
     void richEditKeepsText();
     void hiddenRichEditShowsTheLastTextGiven();
     void pageControlReportsEachShow();
+    void pagesLookAsTheToolkitsOwn();
 };
 
 void PlatformWidgetsTest::richEditKeepsText_data() {
@@ -102,6 +104,37 @@ void PlatformWidgetsTest::pageControlReportsEachShow() {
     pages.setCurrentWidget(first);
     pages.setCurrentWidget(second);
     QCOMPARE(shown, 3);
+}
+
+void PlatformWidgetsTest::pagesLookAsTheToolkitsOwn() {
+    // The page control paints its frame in parts and the multi-line box its bar from a picture:
+    // every pixel is as the toolkit's own tab widget and box paint them, as on the main window
+    // (an opaque box on the page, a text longer than the box, the bar moved).
+    QString text;
+    for (int line = 0; line < 60; ++line)
+        text += u"Строка %1\n"_s.arg(line);
+    platform::PageControl pages(nullptr);
+    QTabWidget plainPages;
+    QPlainTextEdit* plainBox = new QPlainTextEdit;
+    plainBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    const std::pair<QTabWidget*, QPlainTextEdit*> windows[] = {{&pages, new platform::RichEdit(nullptr)},
+                                                               {&plainPages, plainBox}};
+    for (const auto& [tabs, box] : windows) {
+        tabs->addTab(new QWidget, u"Группа/Машина"_s);
+        QWidget* page = new QWidget;
+        tabs->addTab(page, u"Сводка по машине"_s);
+        box->setParent(page);
+        platform::place(box, 216, 32, 465, 313);
+        box->setPlainText(text);
+        tabs->setCurrentIndex(1);
+        tabs->resize(692, 406);
+        tabs->show();
+        QVERIFY(QTest::qWaitForWindowExposed(tabs));
+    }
+    QCOMPARE(pages.grab().toImage(), plainPages.grab().toImage());
+    for (const auto& [tabs, box] : windows)
+        box->verticalScrollBar()->setValue(7);
+    QCOMPARE(pages.grab().toImage(), plainPages.grab().toImage());
 }
 
 ORVELLA_TEST_MAIN(PlatformWidgetsTest)
