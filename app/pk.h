@@ -46,9 +46,6 @@ private:
 // The main window: a menu and six tabs, one for each area of the inventory. Its lists are the
 // data module's, shown through grids that the data module binds; its buttons run the
 // operations on the selected records. Every place and size is fixed, nothing stretches.
-// A tab's captions (Label1, Label2, Label5 …: the labels whose text never changes) are made
-// with its grids, when the tab is first shown or one of its grids first asked for; until then
-// they are null.
 class TForm1 : public platform::Form {
     Q_OBJECT
 public:
@@ -202,12 +199,10 @@ public:
 private:
     friend class PageGrid;
 
-    // The six tabs and their controls, as declared; the grids and captions only of the tab
-    // shown first.
+    // The six tabs and their controls, as declared; the grids only of the tab shown first.
     void makePages();
-    // The grids of a tab (by its index), bound to the data module once it is there, and its
-    // captions, which nothing but the person reads.
-    void makeLaterControls(int page);
+    // The grids of a tab (by its index), bound to the data module once it is there.
+    void makeGrids(int page);
 
     TDM* m_dm = nullptr;
     QList<bool> m_gridsMade;

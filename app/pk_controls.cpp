@@ -21,7 +21,7 @@ template <class W> using Member = W* TForm1::*;
 // The right edge of the tab pages' client area, for the value labels that run up to it.
 constexpr int kPageRight = 684;
 
-// Plain caption text in its natural size, made with the grids of its tab.
+// Plain caption text in its natural size.
 struct Caption {
     Member<QLabel> member;
     QString name;
@@ -332,11 +332,7 @@ public:
         : m_form(form)
         , m_page(page) {}
 
-    // Later, with the grids of its tab: a caption is only ever read, and laying out the
-    // captions' texts was a good part of making the tabs that are not shown at start.
-    void operator()(const Caption& row) const { m_form.*row.member = nullptr; }
-
-    void makeCaption(const Caption& row) const {
+    void operator()(const Caption& row) const {
         m_form.*row.member = platform::placeAt(named(new QLabel(row.text, m_page), row.name), row.at.x(), row.at.y());
     }
 
@@ -443,7 +439,7 @@ constexpr int kFirstShownPage = 5;
 platform::DBGrid* PageGrid::get() const {
     const PageGrid& grid = origin();
     if (!grid.m_grid && grid.m_form)
-        grid.m_form->makeLaterControls(grid.m_page);
+        grid.m_form->makeGrids(grid.m_page);
     return grid.m_grid;
 }
 
@@ -468,27 +464,23 @@ void TForm1::makePages() {
                 if (handler)
                     (this->*handler)();
             } catch (...) {
-                makeLaterControls(index);
+                makeGrids(index);
                 throw;
             }
-            makeLaterControls(index);
+            makeGrids(index);
         });
     }
     m_gridsMade = QList<bool>(pages().size(), false);
-    makeLaterControls(kFirstShownPage);
+    makeGrids(kFirstShownPage);
 }
 
-void TForm1::makeLaterControls(int index) {
+void TForm1::makeGrids(int index) {
     if (m_gridsMade.value(index, true))
         return;
     m_gridsMade[index] = true;
     const Page& row = pages().at(index);
     QWidget* page = this->*row.member;
     for (const Control& control : row.controls) {
-        if (const auto* caption = std::get_if<Caption>(&control)) {
-            ControlMaker(*this, page).makeCaption(*caption);
-            (this->*caption->member)->show();
-        }
         if (const auto* grid = std::get_if<Grid>(&control)) {
             PageGrid& member = this->*grid->member;
             member.m_grid = makeGrid(page, *grid);
