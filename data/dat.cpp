@@ -19,6 +19,8 @@ const QString kMachinesByWorkingGroup = u"select * from db_machine WHERE id_work
 const QString kMachinesByHub = u"select * from db_machine WHERE net_hub=:net_hub_name"_s;
 const QString kGroupsOfMachine = u"SELECT * FROM db_group WHERE  id_machine=:id_machine"_s;
 const QString kSharesOfMachine = u"SELECT * FROM db_shares WHERE  id_machine=:id_machine"_s;
+const QString kCablingInTheEditor =
+    u"Хаб и порт машины меняются в её окне (кнопка «Edit»): там проверяется, свободен ли порт."_s;
 const QString kUserCard =
     u"SELECT w.working_group_name, m.machine_name, m.ip_address, u.user_name, u.user_password, u.description FROM db_users u, db_machine m, db_working_group w WHERE  u.id_user=:id_user AND m.id_machine=u.id_machine AND w.id_working_group=m.id_working_group"_s;
 
@@ -85,6 +87,8 @@ TDM::TDM(const TDMWindowControls& window, QObject* parent)
         });
     }
 
+    keepReferencesWhole();
+
     // The lists open from the start, in declaration order; the first open connects.
     Database1->open(QString::fromLatin1(DataSourceName), u"root"_s);
     for (platform::Query* query : {Query1, Query2, Query3, Query4, Query5, Query6})
@@ -94,6 +98,14 @@ TDM::TDM(const TDMWindowControls& window, QObject* parent)
 TDM::~TDM() {
     if (DM == this)
         DM = nullptr;
+}
+
+void TDM::keepReferencesWhole() {
+    Query3->setWrittenWith(u"net_hub_name"_s, [this](const QString& before, const QString& after) {
+        execute(kRenameHubInMachines, {after, before});
+    });
+    for (const QString& cabling : {u"net_hub"_s, u"id_utp_cable"_s})
+        Query2->setColumnReadOnly(cabling, kCablingInTheEditor);
 }
 
 bool TDM::connected() const {

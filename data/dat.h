@@ -147,6 +147,10 @@ public:
     static bool hasRows(platform::Query* query);
 
 private:
+    // In-place edits of the lists keep the records that name each other whole, as the editors
+    // do: a hub renamed in its cell takes its machines with it, and the hub and port a machine
+    // is cabled to are changed only in the machine's editor, which checks the port.
+    void keepReferencesWhole();
     // Close, replace the statement, bind parameter 0, open (which runs the list's handler).
     static void rebind(platform::Query* query, const QString& statement, const QString& parameter);
 

@@ -13,8 +13,6 @@ const QString kInsertHub =
     u"INSERT INTO db_net_hub (net_hub_name, number_ports, description) VALUES (:net_hub_name, :number_ports, :description)"_s;
 const QString kUpdateHub =
     u"UPDATE db_net_hub SET net_hub_name=:net_hub_name, number_ports=:number_ports,  description=:description WHERE id_net_hub=:id_net_hub"_s;
-const QString kRenameHubInMachines =
-    u"UPDATE db_machine SET net_hub=:nu_net_hub_name WHERE net_hub=:old_net_hub_name"_s;
 
 } // namespace
 
@@ -67,7 +65,7 @@ TDM::Update TForm4::renameTogether() {
     const TDM::Update outcome =
         updateRecord(kUpdateHub, {net_hub_name->text(), number_ports->text(), description->text()}, id_net_hub->text());
     if (outcome == TDM::Update::Written) {
-        DM->execute(kRenameHubInMachines, {net_hub_name->text(), oldName});
+        DM->execute(dat::kRenameHubInMachines, {net_hub_name->text(), oldName});
         together.commit();
     }
     return outcome;

@@ -467,7 +467,20 @@ QString Query::value(int row, int column) {
 }
 
 bool Query::editable(int column) {
-    return m_live && active() && m_database && m_writeBack.editable(*m_database, m_columns, column);
+    return m_live && active() && m_database && m_writeBack.editable(*m_database, m_columns, column) &&
+           !m_readOnlyColumns.contains(columnName(column).toLower());
+}
+
+void Query::setColumnReadOnly(const QString& column, const QString& why) {
+    m_readOnlyColumns.insert(column.toLower(), why);
+}
+
+QString Query::readOnlyReason(int column) const {
+    return m_readOnlyColumns.value(columnName(column).toLower());
+}
+
+void Query::setWrittenWith(const QString& column, WrittenWith writes) {
+    m_writtenWith.insert(column.toLower(), std::move(writes));
 }
 
 void Query::writeCell(int row, int column, const QString& text) {
@@ -479,7 +492,15 @@ void Query::writeCell(int row, int column, const QString& text) {
         return;
 
     m_database->ensureLive();
-    m_writeBack.write(*m_database, m_columns, m_currentValues, column, text);
+    const auto writtenWith = m_writtenWith.constFind(columnName(column).toLower());
+    if (writtenWith == m_writtenWith.constEnd()) {
+        m_writeBack.write(*m_database, m_columns, m_currentValues, column, text);
+    } else {
+        Transaction together(*m_database);
+        m_writeBack.write(*m_database, m_columns, m_currentValues, column, text);
+        (*writtenWith)(m_currentValues.value(column), text);
+        together.commit();
+    }
     if (m_window.holds(m_current))
         m_window.row(m_current)[column] = text;
     m_currentValues[column] = text;

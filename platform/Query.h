@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -121,6 +122,16 @@ public:
 
     // In-place editing of a live single-table result.
     bool editable(int column);
+    // A column whose cells are changed elsewhere (an editor that checks them), never in place:
+    // none of its cells is editable, and `why` is what a grid tells of them.
+    void setColumnReadOnly(const QString& column, const QString& why);
+    // Why the cells of a column are not edited in place; empty for a column that may be.
+    QString readOnlyReason(int column) const;
+    // Writes that belong with an in-place edit of a column, so that other rows that name the
+    // row by that value follow it: run right after the cell is written, with the value it held
+    // and the one written, in one transaction with it. A failure of either writes neither.
+    using WrittenWith = std::function<void(const QString& before, const QString& after)>;
+    void setWrittenWith(const QString& column, WrittenWith writes);
     // Makes the row current, writes the cell to the row's table by its key with bound
     // parameters and reports a data change of that field.
     void writeCell(int row, int column, const QString& text);
@@ -222,6 +233,9 @@ private:
     WindowPlan m_plan;
     QList<DataSource*> m_sources;
     WriteBack m_writeBack;
+    // By column name in lower case, as the engines name columns without regard to case.
+    QHash<QString, QString> m_readOnlyColumns;
+    QHash<QString, WrittenWith> m_writtenWith;
     QHash<QString, ParsedStatement> m_parsedTexts;
 };
 

@@ -125,9 +125,15 @@ int QueryTableModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant QueryTableModel::data(const QModelIndex& index, int role) const {
-    if (!m_query || !index.isValid() || index.row() >= m_rowCount || (role != Qt::DisplayRole && role != Qt::EditRole))
+    if (!m_query || !index.isValid() || index.row() >= m_rowCount)
         return {};
     const int column = queryColumn(index.column());
+    if (role == Qt::ToolTipRole) {
+        const QString why = column >= 0 ? m_query->readOnlyReason(column) : QString();
+        return why.isEmpty() ? QVariant() : QVariant(why);
+    }
+    if (role != Qt::DisplayRole && role != Qt::EditRole)
+        return {};
     if (column < 0)
         return QString();
     try {

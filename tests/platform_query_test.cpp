@@ -55,6 +55,7 @@ private slots:
     void gridScrollBarShowsTheListAsItIs();
     void liveGridWritesBackByKey();
     void joinedAndKeyCellsAreReadOnly();
+    void cellWrittenWithWhatBelongsToIt();
     void keyColumnsOfTheTables();
     void engineTraitsSettledAtConnect();
     void transactionCommitsOrRollsBack();
@@ -517,6 +518,58 @@ void PlatformQueryTest::liveGridWritesBackByKey() {
     QVERIFY(!grid.tableModel()->setData(cell, u"lost"_s, Qt::EditRole));
     QCOMPARE(ui().errors().size(), 1);
     QCOMPARE(q.fieldByName(u"working_group_name"_s), u"same"_s);
+}
+
+void PlatformQueryTest::cellWrittenWithWhatBelongsToIt() {
+    seedWorkingGroups(2);
+    platform::Query q(connection(), u"Query1"_s);
+    q.setLive(true);
+    q.setSql(u"SELECT * FROM db_working_group"_s);
+    platform::DataSource source(u"DataSource1"_s);
+    source.setQuery(&q);
+    platform::DBGrid grid(nullptr);
+    grid.setDataSource(&source);
+    grid.setColumns({{u"working_group_name"_s, QString()}, {u"description"_s, QString()}});
+    QList<QStringList> along;
+    bool refuse = false;
+    q.setWrittenWith(u"WORKING_GROUP_NAME"_s, [&](const QString& before, const QString& after) {
+        // Written on the same connection, inside the cell's transaction.
+        platform::Query other(connection(), u"Q"_s);
+        other.setSql(u"UPDATE db_working_group SET description=:d WHERE working_group_name=:n"_s);
+        other.setParam(0, u"renamed from "_s + before);
+        other.setParam(1, after);
+        other.execSql();
+        along.append({before, after});
+        if (refuse)
+            throw platform::Error(u"refused"_s);
+    });
+    q.setColumnReadOnly(u"description"_s, u"changed elsewhere"_s);
+    q.open();
+    const QStringList names = {q.value(0, 1), q.value(1, 1)};
+
+    const QModelIndex description = grid.tableModel()->index(0, 1);
+    QVERIFY(!(grid.tableModel()->flags(description) & Qt::ItemIsEditable));
+    QCOMPARE(grid.tableModel()->data(description, Qt::ToolTipRole).toString(), u"changed elsewhere"_s);
+    QVERIFY(!grid.tableModel()->data(grid.tableModel()->index(0, 0), Qt::ToolTipRole).isValid());
+
+    QVERIFY(grid.tableModel()->setData(grid.tableModel()->index(0, 0), u"first"_s, Qt::EditRole));
+    QCOMPARE(along, (QList<QStringList>{{names.at(0), u"first"_s}}));
+    const QString byName = u"SELECT working_group_name, description FROM db_working_group WHERE id_working_group=:id"_s;
+    const QString firstKey = q.value(0, q.columnIndex(u"id_working_group"_s));
+    QCOMPARE(inventory().rows(byName, {firstKey}),
+             (QList<QStringList>{{u"first"_s, u"renamed from "_s + names.at(0)}}));
+
+    // What belongs to the cell fails: the cell is not written either.
+    refuse = true;
+    const QModelIndex second = grid.tableModel()->index(1, 0);
+    QVERIFY(!grid.tableModel()->setData(second, u"second"_s, Qt::EditRole));
+    QCOMPARE(along.size(), 2);
+    QCOMPARE(ui().errors().size(), 1);
+    const QString secondKey = q.value(1, q.columnIndex(u"id_working_group"_s));
+    QCOMPARE(inventory().rows(byName, {secondKey}).value(0).value(0), names.at(1));
+    QCOMPARE(inventory().rows(u"SELECT description FROM db_working_group WHERE working_group_name=:n"_s, {u"second"_s}),
+             QList<QStringList>());
+    QCOMPARE(q.value(1, 1), names.at(1));
 }
 
 void PlatformQueryTest::joinedAndKeyCellsAreReadOnly() {

@@ -112,6 +112,8 @@ private slots:
     void unchangedSaveIsQuiet_data();
     void unchangedSaveIsQuiet();
     void sqliteLockedByTheOtherCopy();
+    void hubRenamedInPlaceTakesItsMachines();
+    void cablingIsChangedInTheMachineEditor();
 
 private:
     // The editor shown by pressing the button; the hook acts on it while it is shown.
@@ -335,6 +337,47 @@ void TwoCopiesTest::sqliteLockedByTheOtherCopy() {
     f().press(Form1->SpeedButton2);
     QVERIFY2(f().ui().errors().isEmpty(), qPrintable(f().ui().errors().join(u'\n')));
     QCOMPARE(f().db().rows(u"SELECT working_group_name FROM db_working_group"_s), QList<QStringList>{{u"Склад"_s}});
+}
+
+// Machines know their hub by its name: renamed in its cell, the hub takes them along, as its
+// editor's Save does, and every machine stays listed under it.
+void TwoCopiesTest::hubRenamedInPlaceTakesItsMachines() {
+    const QStringList cabling = {u"machine_name"_s, u"id_working_group"_s, u"id_utp_cable"_s, u"net_hub"_s};
+    f().insert(u"db_machine"_s, cabling, {u"pc-2"_s, m_office.group, u"2"_s, u"hubA"_s});
+    f().insert(u"db_machine"_s, cabling, {u"pc-3"_s, m_office.group, u"1"_s, u"hubB"_s});
+    f().clickRow(Form1->DBGrid1, 1);
+    f().clickRow(Form1->DBGrid1, 0);
+    QCOMPARE(f().column(Form1->DBGrid2, u"machine_name"_s), (QStringList{u"pc-1"_s, u"pc-2"_s, u"pc-3"_s}));
+
+    QVERIFY(f().editCell(Form1->DBGrid3, 0, u"net_hub_name"_s, u"hubZ"_s));
+    QVERIFY2(f().ui().errors().isEmpty(), qPrintable(f().ui().errors().join(u'\n')));
+    QCOMPARE(f().db().rows(u"SELECT net_hub_name FROM db_net_hub"_s), QList<QStringList>{{u"hubZ"_s}});
+    QCOMPARE(f().db().rows(u"SELECT machine_name, net_hub FROM db_machine ORDER BY machine_name"_s),
+             (QList<QStringList>{{u"pc-1"_s, u"hubZ"_s}, {u"pc-2"_s, u"hubZ"_s}, {u"pc-3"_s, u"hubB"_s}}));
+    // The hub's handler ran: the machine list is that of the renamed hub.
+    QCOMPARE(Form1->Label6->text(), u"hubZ   Портов: 8"_s);
+    QCOMPARE(f().column(Form1->DBGrid2, u"machine_name"_s), (QStringList{u"pc-1"_s, u"pc-2"_s}));
+    QCOMPARE(f().column(Form1->DBGrid2, u"net_hub"_s), (QStringList{u"hubZ"_s, u"hubZ"_s}));
+}
+
+// A machine's hub and port pass the port check of its editor: in the machine lists they are not
+// edited in place, and the cells say where they are changed.
+void TwoCopiesTest::cablingIsChangedInTheMachineEditor() {
+    const QString inTheEditor =
+        u"Хаб и порт машины меняются в её окне (кнопка «Edit»): там проверяется, свободен ли порт."_s;
+    for (platform::DBGrid* grid : {Form1->DBGrid2, Form1->DBGrid16}) {
+        f().clickRow(grid, 0);
+        for (const QString& field : {u"net_hub"_s, u"id_utp_cable"_s}) {
+            const QModelIndex cell = f().cell(grid, 0, field);
+            QVERIFY(!(grid->model()->flags(cell) & Qt::ItemIsEditable));
+            QCOMPARE(grid->model()->data(cell, Qt::ToolTipRole).toString(), inTheEditor);
+        }
+        QVERIFY(grid->model()->flags(f().cell(grid, 0, u"room"_s)) & Qt::ItemIsEditable);
+        QVERIFY(!grid->model()->data(f().cell(grid, 0, u"room"_s), Qt::ToolTipRole).isValid());
+    }
+    QVERIFY(!f().editCell(Form1->DBGrid2, 0, u"id_utp_cable"_s, u"2"_s));
+    QCOMPARE(stored(u"db_machine"_s, u"id_machine"_s, m_office.machine, {u"id_utp_cable"_s, u"net_hub"_s}),
+             (QStringList{u"1"_s, u"hubA"_s}));
 }
 
 ORVELLA_TEST_MAIN(TwoCopiesTest)

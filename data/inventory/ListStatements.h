@@ -24,4 +24,7 @@ inline const QString kRightsOnShare =
 
 inline const QString kHubByName = QStringLiteral("SELECT * FROM db_net_hub WHERE net_hub_name=:net_hub_name");
 inline const QString kUsersOfMachine = QStringLiteral("SELECT * FROM db_users WHERE id_machine=:id_machine");
+// Machines know their hub by its name: a renamed hub takes its machines with it.
+inline const QString kRenameHubInMachines =
+    QStringLiteral("UPDATE db_machine SET net_hub=:nu_net_hub_name WHERE net_hub=:old_net_hub_name");
 } // namespace dat

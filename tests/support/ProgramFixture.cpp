@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QHash>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTabBar>
 #include <QTest>
 
@@ -114,17 +115,44 @@ void ProgramFixture::retype(QComboBox* box, const QString& text) {
     retype(box->lineEdit(), text);
 }
 
-QStringList ProgramFixture::column(platform::DBGrid* grid, const QString& field) {
+namespace {
+
+// Where a grid shows the column of a field.
+int shownColumn(platform::DBGrid* grid, const QString& field) {
     platform::QueryTableModel* model = grid->tableModel();
-    int shown = -1;
     for (int c = 0; c < model->columnCount(); ++c) {
         platform::Query* query = model->query();
         if (query && model->queryColumn(c) >= 0 &&
             query->columnName(model->queryColumn(c)).compare(field, Qt::CaseInsensitive) == 0)
-            shown = c;
+            return c;
     }
-    if (shown < 0)
-        throw platform::Error(u"%1 shows no column %2"_s.arg(grid->objectName(), field));
+    throw platform::Error(u"%1 shows no column %2"_s.arg(grid->objectName(), field));
+}
+
+} // namespace
+
+QModelIndex ProgramFixture::cell(platform::DBGrid* grid, int row, const QString& field) {
+    return grid->model()->index(row, shownColumn(grid, field));
+}
+
+bool ProgramFixture::editCell(platform::DBGrid* grid, int row, const QString& field, const QString& text) {
+    clickRow(grid, row);
+    const QModelIndex target = cell(grid, row, field);
+    grid->scrollTo(target);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(target).center());
+    QTest::keyClick(grid, Qt::Key_F2);
+    QPointer<QLineEdit> editor = grid->viewport()->findChild<QLineEdit*>();
+    if (!editor || !editor->isVisible())
+        return false;
+    retype(editor, text);
+    QTest::keyClick(editor, Qt::Key_Return);
+    // The view closes the editor once it has handed the text on.
+    return QTest::qWaitFor([&editor] { return !editor || !editor->isVisible(); });
+}
+
+QStringList ProgramFixture::column(platform::DBGrid* grid, const QString& field) {
+    platform::QueryTableModel* model = grid->tableModel();
+    const int shown = shownColumn(grid, field);
     QStringList values;
     for (int r = 0; r < model->rowCount(); ++r)
         values.append(model->data(model->index(r, shown), Qt::DisplayRole).toString());

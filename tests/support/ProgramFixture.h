@@ -48,6 +48,11 @@ public:
     // The values of one column of a grid, top to bottom, as the grid shows them (reading the
     // whole list).
     static QStringList column(platform::DBGrid* grid, const QString& field);
+    // The cell of a grid's row in the column of a field, as the view knows it.
+    static QModelIndex cell(platform::DBGrid* grid, int row, const QString& field);
+    // Edits a cell in place as a person does: a click on it, F2, its whole text replaced, Enter.
+    // False when F2 opened no editor there.
+    static bool editCell(platform::DBGrid* grid, int row, const QString& field, const QString& text);
 
     // A row inserted into a table: the key the engine gave it, as text.
     QString insert(const QString& table, const QStringList& columns, const QStringList& values);
