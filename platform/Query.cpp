@@ -470,21 +470,43 @@ bool Query::editable(int column) {
     return m_live && active() && m_database && m_writeBack.editable(*m_database, m_columns, column);
 }
 
-void Query::writeCell(int row, int column, const QString& text) {
+RowWrite Query::writeCell(int row, int column, const QString& text) {
     requireActive();
     if (!editable(column))
         fail(u"Field '%1' cannot be modified"_s.arg(columnName(column)));
     moveTo(row);
     if (value(m_current, column) == text)
-        return;
+        return RowWrite::Written;
 
     m_database->ensureLive();
-    m_writeBack.write(*m_database, m_columns, m_currentValues, column, text);
+    const RowWrite outcome = m_writeBack.write(*m_database, m_columns, m_currentValues, column, text);
+    if (outcome != RowWrite::Written)
+        return outcome;
     if (m_window.holds(m_current))
         m_window.row(m_current)[column] = text;
     m_currentValues[column] = text;
     emit cellChanged(m_current, column);
     notifyDataChange(columnName(column));
+    return outcome;
+}
+
+QString Query::keyColumn() {
+    return m_live && m_database ? m_writeBack.keyColumn(*m_database) : QString();
+}
+
+void Query::refreshOn(const QString& column, const QString& value) {
+    refresh();
+    if (!active() || fieldByName(column) == value)
+        return;
+    const int index = columnIndex(column);
+    // Among the rows read with it, as far as a list reads at a time.
+    const int end = firstRowHeld() + rowsHeld();
+    for (int row = firstRowHeld(); index >= 0 && row < end; ++row) {
+        if (this->value(row, index) == value) {
+            moveTo(row);
+            return;
+        }
+    }
 }
 
 void Query::attach(DataSource* source) {
