@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QHash>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTabBar>
 #include <QTest>
 
@@ -40,9 +41,9 @@ QWidget* pageOf(QWidget* widget) {
 
 } // namespace
 
-ProgramFixture::ProgramFixture()
+ProgramFixture::ProgramFixture(Schema schema)
     : m_interaction(std::make_unique<TestInteraction>())
-    , m_database(std::make_unique<TestDatabase>()) {}
+    , m_database(std::make_unique<TestDatabase>(schema)) {}
 
 ProgramFixture::~ProgramFixture() {
     m_program.reset();
@@ -114,21 +115,46 @@ void ProgramFixture::retype(QComboBox* box, const QString& text) {
     retype(box->lineEdit(), text);
 }
 
-QStringList ProgramFixture::column(platform::DBGrid* grid, const QString& field) {
+namespace {
+
+// The grid's column that shows the field.
+int shownColumn(platform::DBGrid* grid, const QString& field) {
     platform::QueryTableModel* model = grid->tableModel();
-    int shown = -1;
     for (int c = 0; c < model->columnCount(); ++c) {
         platform::Query* query = model->query();
         if (query && model->queryColumn(c) >= 0 &&
             query->columnName(model->queryColumn(c)).compare(field, Qt::CaseInsensitive) == 0)
-            shown = c;
+            return c;
     }
-    if (shown < 0)
-        throw platform::Error(u"%1 shows no column %2"_s.arg(grid->objectName(), field));
+    throw platform::Error(u"%1 shows no column %2"_s.arg(grid->objectName(), field));
+}
+
+} // namespace
+
+QStringList ProgramFixture::column(platform::DBGrid* grid, const QString& field) {
+    platform::QueryTableModel* model = grid->tableModel();
+    const int shown = shownColumn(grid, field);
     QStringList values;
     for (int r = 0; r < model->rowCount(); ++r)
         values.append(model->data(model->index(r, shown), Qt::DisplayRole).toString());
     return values;
+}
+
+void ProgramFixture::editCell(platform::DBGrid* grid, int row, const QString& field, const QString& text) {
+    clickRow(grid, row);
+    const QModelIndex cell = grid->model()->index(row, shownColumn(grid, field));
+    grid->scrollTo(cell);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
+    QTest::keyClick(grid, Qt::Key_F2);
+    QPointer<QLineEdit> editor = grid->viewport()->findChild<QLineEdit*>();
+    if (!editor)
+        throw platform::Error(u"%1 opened no editor for %2"_s.arg(grid->objectName(), field));
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    type(editor, text);
+    QTest::keyClick(editor, Qt::Key_Return);
+    // The view lets the editor go once it has handed the text on.
+    if (!QTest::qWaitFor([&] { return !editor || !editor->isVisible(); }, 5000))
+        throw platform::Error(u"the editor of %1 in %2 did not close"_s.arg(field, grid->objectName()));
 }
 
 QString ProgramFixture::insert(const QString& table, const QStringList& columns, const QStringList& values) {

@@ -23,7 +23,7 @@ namespace test {
 // clicking the grid, failing the test with a clear message when a widget is missing or hidden.
 class ProgramFixture {
 public:
-    ProgramFixture();
+    explicit ProgramFixture(Schema schema = Schema::AsShipped);
     ~ProgramFixture();
 
     TestDatabase& db() { return *m_database; }
@@ -48,6 +48,10 @@ public:
     // The values of one column of a grid, top to bottom, as the grid shows them (reading the
     // whole list).
     static QStringList column(platform::DBGrid* grid, const QString& field);
+    // Types a text into a cell of a grid as a person does: a click on the cell of the row and
+    // column, F2, all of the cell's text selected, the text, Enter; returns once the grid closed
+    // its editor (and the cell's write ran).
+    static void editCell(platform::DBGrid* grid, int row, const QString& field, const QString& text);
 
     // A row inserted into a table: the key the engine gave it, as text.
     QString insert(const QString& table, const QStringList& columns, const QStringList& values);
