@@ -1,6 +1,7 @@
 #include "dat.h"
 
 #include "Lookup.h"
+#include "RowCheck.h"
 #include "Widgets.h"
 
 #include <QCheckBox>
@@ -137,59 +138,32 @@ TDM::FoundRecord TDM::foundIn(const platform::Query* list, const RecordShape& sh
     return found;
 }
 
-namespace {
-
-// The condition that a record's columns hold the values, a null reading as the empty text as
-// it does in the lists. The placeholders are named after the columns, which are the program's
-// own names, never typed text.
-QString holdsValues(const QStringList& columns, const QString& placeholderPrefix) {
-    QString condition;
-    for (const QString& column : columns)
-        condition += u" AND COALESCE(%1, '')=:%2%1"_s.arg(column, placeholderPrefix);
-    return condition;
-}
-
-} // namespace
-
 TDM::Update TDM::updateAsFound(const QString& update, const QStringList& values, const QString& key,
                                const RecordShape& shape, const FoundRecord& found) {
-    if (found.key.isEmpty() || key != found.key) {
-        execute(update, values + QStringList{key});
-        return Update::Written;
+    // Another key typed than the record's found: the record it names was not shown, so there is
+    // nothing to compare it with; the update only needs a record with that key.
+    const bool asFound = !found.key.isEmpty() && key == found.key;
+    platform::RowAsRead row{shape.table, shape.keyColumn, key, {}, {}};
+    if (asFound) {
+        row.columns = shape.columns;
+        row.values = found.values;
     }
-    execute(update + holdsValues(shape.columns, u"found_"_s), values + QStringList{key} + found.values);
-    if (Q->rowsAffected() > 0)
+    switch (platform::updateAsRead(*Q, update, values + QStringList{key}, row, values)) {
+    case platform::RowWrite::Written:
         return Update::Written;
-    // MariaDB does not count a row that held the values written already (and a driver may not
-    // count at all): a record that holds them is as wanted. Otherwise another program changed
-    // it, or removed it.
-    const QString byKey = u"SELECT %2 FROM %1 WHERE %2=:key"_s.arg(shape.table, shape.keyColumn);
-    // Each answer is read and its result ended at once: an SQLite result left open would keep
-    // the file from other programs while the person reads what happened.
-    const auto anyRow = [this](const QString& statement, const QStringList& parameters) {
-        lookup(Q, statement, parameters);
-        const bool any = !Q->isEmpty();
-        Q->close();
-        return any;
-    };
-    if (anyRow(byKey + holdsValues(shape.columns, u"now_"_s), QStringList{key} + values))
-        return Update::Written;
-    return anyRow(byKey, {key}) ? Update::Changed : Update::Removed;
+    case platform::RowWrite::Changed:
+        return Update::Changed;
+    case platform::RowWrite::Removed:
+        break;
+    }
+    if (asFound)
+        return Update::Removed;
+    // Shown on no record at all (an empty list), the editor's update of no record is no refusal.
+    return found.key.isEmpty() ? Update::Written : Update::NoSuchKey;
 }
 
 void TDM::refreshOn(platform::Query* list, const QString& keyColumn, const QString& key) {
-    list->refresh();
-    if (!list->active() || list->fieldByName(keyColumn) == key)
-        return;
-    const int column = list->columnIndex(keyColumn);
-    // Among the rows read with it, as far as a list reads at a time.
-    const int end = list->firstRowHeld() + list->rowsHeld();
-    for (int row = list->firstRowHeld(); column >= 0 && row < end; ++row) {
-        if (list->value(row, column) == key) {
-            list->moveTo(row);
-            return;
-        }
-    }
+    list->refreshOn(keyColumn, key);
 }
 
 void TDM::lookup(platform::Query* scratch, const QString& statement, const QStringList& values) {

@@ -120,14 +120,16 @@ public:
         QStringList values;
     };
     static FoundRecord foundIn(const platform::Query* list, const RecordShape& shape);
-    enum class Update { Written, Changed, Removed };
+    // NoSuchKey: another key was typed than the record's found, and no record has it.
+    enum class Update { Written, Changed, Removed, NoSuchKey };
     // Runs an update whose statement ends in "WHERE <key column>=:<key>" with the values and then
-    // the key. When the key is the one found, the statement also compares every column with the
-    // value found (a null as the empty text), so comparison and write are one statement that no
-    // other program's write can come between, on either engine, whatever the texts' length.
+    // the key. When the key is the one found, the statement also requires every column to hold
+    // the value found (a null as the empty text), so comparison and write are one statement that
+    // no other program's write can come between, on either engine, whatever the columns' types.
     // Written when it wrote (or the record already held the values written), Changed or
     // Removed when another program changed or deleted the record since: then nothing is written.
-    // With no record found, or another key typed, the update runs as it is.
+    // With another key typed than the one found, the update runs by the key alone, and writes
+    // nothing when no record has it (NoSuchKey). With no record found, it runs as it is.
     Update updateAsFound(const QString& update, const QStringList& values, const QString& key, const RecordShape& shape,
                          const FoundRecord& found);
     // Runs a list again with its statement and values and keeps the record of the key current

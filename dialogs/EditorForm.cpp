@@ -2,6 +2,7 @@
 
 #include "Interaction.h"
 #include "Look.h"
+#include "RowCheck.h"
 
 #include <QKeyEvent>
 #include <QShowEvent>
@@ -18,11 +19,21 @@ constexpr int kGap = 6;
 constexpr int kButtonWidth = 81;
 constexpr int kButtonHeight = 25;
 
-const QString kChangedMeanwhile =
-    u"Эту запись уже изменил другой пользователь, пока она была открыта здесь. Ничего не сохранено.\n\n"
-    u"Закройте это окно и откройте запись снова: будут показаны сохранённые значения."_s;
-const QString kRemovedMeanwhile =
-    u"Эту запись уже удалил другой пользователь, пока она была открыта здесь. Ничего не сохранено."_s;
+const QString kReopenToSee = u"\n\nЗакройте это окно и откройте запись снова: будут показаны сохранённые значения."_s;
+
+QString refusal(TDM::Update outcome, const QString& key) {
+    switch (outcome) {
+    case TDM::Update::Written:
+        break;
+    case TDM::Update::Changed:
+        return platform::refusalText(platform::RowWrite::Changed) + kReopenToSee;
+    case TDM::Update::Removed:
+        return platform::refusalText(platform::RowWrite::Removed);
+    case TDM::Update::NoSuchKey:
+        return u"Записи с номером «%1» нет. Ничего не сохранено."_s.arg(key);
+    }
+    return {};
+}
 
 } // namespace
 
@@ -78,14 +89,18 @@ void EditorForm::saveRecord(const QString& insert, const QString& update, const 
 }
 
 TDM::Update EditorForm::updateRecord(const QString& update, const QStringList& values, const QString& key) {
+    m_keySaved = key;
     return DM->updateAsFound(update, values, key, m_shape, m_found);
 }
 
 bool EditorForm::written(TDM::Update outcome) {
     if (outcome == TDM::Update::Written)
         return true;
-    platform::showMessage(outcome == TDM::Update::Removed ? kRemovedMeanwhile : kChangedMeanwhile);
-    TDM::refreshOn(list(), m_shape.keyColumn, m_found.key);
+    platform::showMessage(refusal(outcome, m_keySaved));
+    // What another program stored is shown when the editor is opened anew. A number typed that
+    // no record has changed nothing.
+    if (outcome != TDM::Update::NoSuchKey)
+        TDM::refreshOn(list(), m_shape.keyColumn, m_found.key);
     return false;
 }
 

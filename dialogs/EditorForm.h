@@ -51,7 +51,8 @@ private:
 // Shown in mode "edit", an editor remembers the record as it shows it: the current row of its
 // list, which the main window fills it from. Its update is written only while the record is
 // still so; when another program changed or removed it meanwhile, nothing is written, a message
-// says so and the dialog stays open with what was typed.
+// says so and the dialog stays open with what was typed. The same when the number typed into an
+// editable number box names no record.
 //
 // The boxes stand in rows from the top, each with its caption at the left; the first box of
 // the tab order has the focus whenever the dialog is shown.
@@ -87,7 +88,7 @@ protected:
     TDM::Update updateRecord(const QString& update, const QStringList& values, const QString& key);
     // True for an update that was written. Otherwise tells the person that another program changed
     // or removed the record, and runs the list again so that opening the editor anew shows what is
-    // stored; the dialog stays open.
+    // stored, or that no record has the number typed; the dialog stays open.
     bool written(TDM::Update outcome);
 
     // boxLeft: where the boxes of the rows begin, right of the widest caption.
@@ -140,6 +141,8 @@ private:
     platform::Query* TDM::*m_list = nullptr;
     TDM::RecordShape m_shape;
     TDM::FoundRecord m_found;
+    // The key of the last update, as typed.
+    QString m_keySaved;
 };
 
 template <class W> W* EditorControl<W>::get() const {

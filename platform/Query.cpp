@@ -483,29 +483,51 @@ void Query::setWrittenWith(const QString& column, WrittenWith writes) {
     m_writtenWith.insert(column.toLower(), std::move(writes));
 }
 
-void Query::writeCell(int row, int column, const QString& text) {
+RowWrite Query::writeCell(int row, int column, const QString& text) {
     requireActive();
     if (!editable(column))
         fail(u"Field '%1' cannot be modified"_s.arg(columnName(column)));
     moveTo(row);
     if (value(m_current, column) == text)
-        return;
+        return RowWrite::Written;
 
     m_database->ensureLive();
     const auto writtenWith = m_writtenWith.constFind(columnName(column).toLower());
-    if (writtenWith == m_writtenWith.constEnd()) {
-        m_writeBack.write(*m_database, m_columns, m_currentValues, column, text);
-    } else {
-        Transaction together(*m_database);
-        m_writeBack.write(*m_database, m_columns, m_currentValues, column, text);
+    std::optional<Transaction> together;
+    if (writtenWith != m_writtenWith.constEnd())
+        together.emplace(*m_database);
+    const RowWrite outcome = m_writeBack.write(*m_database, m_columns, m_currentValues, column, text);
+    if (outcome != RowWrite::Written)
+        return outcome;
+    if (together) {
         (*writtenWith)(m_currentValues.value(column), text);
-        together.commit();
+        together->commit();
     }
     if (m_window.holds(m_current))
         m_window.row(m_current)[column] = text;
     m_currentValues[column] = text;
     emit cellChanged(m_current, column);
     notifyDataChange(columnName(column));
+    return outcome;
+}
+
+QString Query::keyColumn() {
+    return m_live && m_database ? m_writeBack.keyColumn(*m_database) : QString();
+}
+
+void Query::refreshOn(const QString& column, const QString& value) {
+    refresh();
+    if (!active() || fieldByName(column) == value)
+        return;
+    const int index = columnIndex(column);
+    // Among the rows read with it, as far as a list reads at a time.
+    const int end = firstRowHeld() + rowsHeld();
+    for (int row = firstRowHeld(); index >= 0 && row < end; ++row) {
+        if (this->value(row, index) == value) {
+            moveTo(row);
+            return;
+        }
+    }
 }
 
 void Query::attach(DataSource* source) {

@@ -82,6 +82,9 @@ public:
     // Runs the statement again with the same parameters, keeping the current row where it
     // can (reports a data change).
     void refresh();
+    // The same, and then the row whose column holds the value is made current when it is among
+    // the rows read with it (reporting a data change when that moves the current row).
+    void refreshOn(const QString& column, const QString& value);
     bool active() const { return m_state != State::Closed; }
 
     // The text that went to the driver last, window included.
@@ -132,9 +135,14 @@ public:
     // and the one written, in one transaction with it. A failure of either writes neither.
     using WrittenWith = std::function<void(const QString& before, const QString& after)>;
     void setWrittenWith(const QString& column, WrittenWith writes);
-    // Makes the row current, writes the cell to the row's table by its key with bound
-    // parameters and reports a data change of that field.
-    void writeCell(int row, int column, const QString& text);
+    // Makes the row current and writes the cell to the row's table by its key with bound
+    // parameters, while the row still holds every value the query read of it; then reports a data
+    // change of that field. Changed or Removed when another program changed or removed the row
+    // meanwhile: nothing is written and the query still shows what it read (refreshOn() shows
+    // what is stored). Runs inside the caller's transaction, if any.
+    RowWrite writeCell(int row, int column, const QString& text);
+    // The key column of a live single-table result; empty when it has none.
+    QString keyColumn();
 
     // The observer of every query; nullptr (the default) for none.
     static void setObserver(QueryObserver* observer);

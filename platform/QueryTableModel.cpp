@@ -3,9 +3,18 @@
 #include "DataSource.h"
 #include "Error.h"
 #include "Guard.h"
+#include "Interaction.h"
 #include "Query.h"
 
 namespace platform {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kStoredShown = u"\n\nТеперь в таблице показаны сохранённые значения."_s;
+
+} // namespace
 
 QueryTableModel::QueryTableModel(QObject* parent)
     : QAbstractTableModel(parent) {}
@@ -167,10 +176,19 @@ bool QueryTableModel::setData(const QModelIndex& index, const QVariant& value, i
     const int column = queryColumn(index.column());
     bool written = false;
     guarded([&]() {
-        m_query->writeCell(index.row(), column, value.toString());
-        written = true;
+        const RowWrite outcome = m_query->writeCell(index.row(), column, value.toString());
+        written = outcome == RowWrite::Written;
+        if (!written)
+            showStored(outcome);
     });
     return written;
+}
+
+void QueryTableModel::showStored(RowWrite refused) {
+    // The edited row is the current one: it stays current, as stored now, while it exists.
+    const QString keyColumn = m_query->keyColumn();
+    m_query->refreshOn(keyColumn, m_query->fieldByName(keyColumn));
+    showMessage(refused == RowWrite::Changed ? refusalText(refused) + kStoredShown : refusalText(refused));
 }
 
 } // namespace platform

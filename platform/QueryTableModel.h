@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RowCheck.h"
+
 #include <QAbstractTableModel>
 #include <QList>
 #include <QPointer>
@@ -35,6 +37,8 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // Writes the cell back (Query::writeCell); refused because another program changed or
+    // removed the row meanwhile, nothing is written, the list is read again and a message says so.
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
 
     // The query column shown in a model column, -1 when the result has no such column.
@@ -46,6 +50,9 @@ private:
     // A result ends: its rows leave the views. A new one begins: when it shows the same
     // columns, its rows are inserted and the views keep their columns; otherwise they reset.
     void dropRows();
+    // After a cell write that another program's change or removal of the row refused: the list
+    // shows what is stored, and the person is told that nothing was saved.
+    void showStored(RowWrite refused);
     void takeRows();
     // Tells the views of the rows the query holds that they do not know of, or of those gone.
     void followRowCount();

@@ -2,19 +2,13 @@
 
 #include "Database.h"
 #include "Error.h"
+#include "Query.h"
 #include "ResultReader.h"
-#include "Statement.h"
 #include "StatementText.h"
 
 namespace platform {
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-const QString kRowGone = u"Запись не найдена: возможно, она уже удалена."_s;
-
-} // namespace
 
 void WriteBack::setStatement(const QString& text) {
     m_statement = text;
@@ -28,13 +22,17 @@ const QString& WriteBack::table() {
     return *m_table;
 }
 
+QString WriteBack::keyColumn(Database& database) {
+    return table().isEmpty() ? QString() : database.primaryKey(table());
+}
+
 bool WriteBack::editable(Database& database, const QStringList& columns, int column) {
     if (column < 0 || column >= columns.size())
         return false;
     if (m_editable.empty()) {
         QString key;
         try {
-            key = table().isEmpty() ? QString() : database.primaryKey(table());
+            key = keyColumn(database);
         } catch (const Error&) {
             return false;
         }
@@ -46,30 +44,26 @@ bool WriteBack::editable(Database& database, const QStringList& columns, int col
     return m_editable[size_t(column)];
 }
 
-void WriteBack::write(Database& database, const QStringList& columns, const QStringList& row, int column,
-                      const QString& text) {
+RowWrite WriteBack::write(Database& database, const QStringList& columns, const QStringList& row, int column,
+                          const QString& text) {
     const QString key = database.primaryKey(table());
-    const QString keyValue = row.value(indexOfColumn(columns, key));
-    Statement statement(database, u"UPDATE %1 SET %2=? WHERE %3=?"_s.arg(
-                                      database.quoteIdentifier(table()),
-                                      database.quoteIdentifier(columns.value(column)), database.quoteIdentifier(key)));
-    const Statement::Outcome outcome = statement.execute({text, keyValue});
-    if (outcome == Statement::Outcome::NoRowMatched)
-        throw Error(kRowGone);
-    if (outcome == Statement::Outcome::Warning)
-        throw Error(statement.diagnostics());
-    // A count of 0 is a row that is gone, but where the engine counts only the rows it changed
-    // (MariaDB), also one that already held the text: only a second look tells them apart.
-    if (statement.rowsChanged() == 0 &&
-        (!database.traits().countsOnlyChangedRows || !rowExists(database, key, keyValue)))
-        throw Error(kRowGone);
-}
-
-bool WriteBack::rowExists(Database& database, const QString& key, const QString& keyValue) {
-    Statement statement(database, u"SELECT 1 FROM %1 WHERE %2=?"_s.arg(database.quoteIdentifier(table()),
-                                                                       database.quoteIdentifier(key)));
-    statement.execute({keyValue});
-    return ResultReader(statement).nextRow(0).has_value();
+    const int keyIndex = indexOfColumn(columns, key);
+    RowAsRead asRead{database.quoteIdentifier(table()), database.quoteIdentifier(key), row.value(keyIndex), {}, {}};
+    // Every column the list read, so that no change another program made to the row since goes
+    // unseen: the row is written only while it holds all of them.
+    QStringList after;
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        if (i == keyIndex)
+            continue;
+        asRead.columns.append(database.quoteIdentifier(columns.at(i)));
+        asRead.values.append(row.value(i));
+        after.append(i == column ? text : row.value(i));
+    }
+    Query scratch(database, u"write-back"_s);
+    return updateAsRead(scratch,
+                        u"UPDATE %1 SET %2=:value WHERE %3=:key"_s.arg(
+                            asRead.table, database.quoteIdentifier(columns.value(column)), asRead.keyColumn),
+                        {text, asRead.key}, asRead, after);
 }
 
 } // namespace platform

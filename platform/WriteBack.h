@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RowCheck.h"
+
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -9,7 +11,8 @@ namespace platform {
 
 class Database;
 
-// Writes the cells of a live list back to the one table its rows come from, by each row's key.
+// Writes the cells of a live list back to the one table its rows come from, by each row's key,
+// only while the row is as the list read it.
 // Only a plain "SELECT * FROM table [WHERE …]" names that table; of its result, every column but
 // the key may be written, when the key is one of them.
 class WriteBack {
@@ -19,18 +22,23 @@ public:
     // The result's columns changed: which of them may be written is worked out when next asked.
     void forgetColumns() { m_editable.clear(); }
 
+    // The key column of the list's table; empty when it is not a plain single-table list or the
+    // table has no key the layer can use.
+    QString keyColumn(Database& database);
     // Whether the column of a result with these columns may be written. Asked for every cell a
     // grid paints, so worked out once per result; false while the key cannot be read (the write
     // itself then reports why).
     bool editable(Database& database, const QStringList& columns, int column);
-    // Writes the text into the column of the row holding these values, by its key. Throws Error
-    // when the engine refuses it or the row is gone.
-    void write(Database& database, const QStringList& columns, const QStringList& row, int column, const QString& text);
+    // Writes the text into the column of the row read with these values, by its key, while the
+    // row still holds every value read (see updateAsRead). Nothing is written when another
+    // program changed or removed the row meanwhile; throws Error when the engine refuses it.
+    // Runs inside the caller's transaction, if any.
+    RowWrite write(Database& database, const QStringList& columns, const QStringList& row, int column,
+                   const QString& text);
 
 private:
     // The table the list's rows come from; empty when it is not a plain single-table list.
     const QString& table();
-    bool rowExists(Database& database, const QString& key, const QString& keyValue);
 
     QString m_statement;
     std::optional<QString> m_table;

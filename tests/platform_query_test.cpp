@@ -513,11 +513,28 @@ void PlatformQueryTest::liveGridWritesBackByKey() {
     QVERIFY(grid.tableModel()->setData(cell, u"same"_s, Qt::EditRole));
     QVERIFY(ui().errors().isEmpty());
 
-    // The row was removed meanwhile: the write fails with a clear error and nothing changes.
+    // Another program changed the row meanwhile: nothing is written, the grid shows what is
+    // stored, on the same row, and says so.
+    inventory().exec(u"UPDATE db_working_group SET description='theirs' WHERE working_group_name='same'"_s);
+    QVERIFY(!grid.tableModel()->setData(cell, u"mine"_s, Qt::EditRole));
+    QVERIFY(ui().errors().isEmpty());
+    QCOMPARE(ui().messages(),
+             QStringList{u"Эту запись уже изменил другой пользователь, пока она была открыта здесь. Ничего не "
+                         u"сохранено.\n\nТеперь в таблице показаны сохранённые значения."_s});
+    QCOMPARE(q.currentRow(), row);
+    QCOMPARE(q.fieldByName(u"description"_s), u"theirs"_s);
+    QCOMPARE(grid.tableModel()->data(cell, Qt::DisplayRole).toString(), u"same"_s);
+    QCOMPARE(inventory().rows(u"SELECT working_group_name FROM db_working_group WHERE description='theirs'"_s),
+             (QList<QStringList>{{u"same"_s}}));
+    ui().clearRecords();
+
+    // The row was removed meanwhile: nothing is written, the row is no longer shown.
     inventory().exec(u"DELETE FROM db_working_group"_s, {});
     QVERIFY(!grid.tableModel()->setData(cell, u"lost"_s, Qt::EditRole));
-    QCOMPARE(ui().errors().size(), 1);
-    QCOMPARE(q.fieldByName(u"working_group_name"_s), u"same"_s);
+    QVERIFY(ui().errors().isEmpty());
+    QCOMPARE(ui().messages(), QStringList{u"Эту запись уже удалил другой пользователь, пока она была открыта здесь. "
+                                          u"Ничего не сохранено."_s});
+    QCOMPARE(q.rowCount(), 0);
 }
 
 void PlatformQueryTest::cellWrittenWithWhatBelongsToIt() {

@@ -27,6 +27,9 @@ const QString kChanged =
     u"Закройте это окно и откройте запись снова: будут показаны сохранённые значения."_s;
 const QString kRemoved =
     u"Эту запись уже удалил другой пользователь, пока она была открыта здесь. Ничего не сохранено."_s;
+const QString kCellChanged =
+    u"Эту запись уже изменил другой пользователь, пока она была открыта здесь. Ничего не сохранено.\n\n"
+    u"Теперь в таблице показаны сохранённые значения."_s;
 
 // The second copy: its own main window and data module, connected anew (the password asked as
 // at every start). What it does goes through its data module, as its operations' writes do.
@@ -114,13 +117,28 @@ private slots:
     void sqliteLockedByTheOtherCopy();
     void hubRenamedInPlaceTakesItsMachines();
     void cablingIsChangedInTheMachineEditor();
+    void staleCellEditIsRefused_data();
+    void staleCellEditIsRefused();
+    void typedNumberOfNoRecord_data();
+    void typedNumberOfNoRecord();
+    void integerReferences_data();
+    void integerReferences();
+    void integerReferencesInPlace();
 
 private:
     // The editor shown by pressing the button; the hook acts on it while it is shown.
     void withEditor(platform::SpeedButton* edit, const std::function<void(EditorForm&)>& act);
+    // The editor's Save after the text typed into the box: the dialog closes without a word
+    // (platform::Error otherwise). What the box held when saved.
+    QString saveTyped(platform::SpeedButton* edit, const QString& box, const QString& text);
     QStringList stored(const QString& table, const QString& key, const QString& id, const QStringList& columns);
     // Every row of the records the editors write.
     QList<QStringList> everything();
+    // The key of the office's record in the table.
+    QString idIn(const QString& table) const;
+    // The office again, with the rows `more` seeds, on an inventory whose reference columns are
+    // whole numbers.
+    void startOnIntegerReferences(const std::function<void()>& more = {});
 
     Office m_office;
 };
@@ -148,11 +166,49 @@ void TwoCopiesTest::withEditor(platform::SpeedButton* edit, const std::function<
         throw platform::Error(u"%1 showed no editor"_s.arg(edit->objectName()));
 }
 
+QString TwoCopiesTest::saveTyped(platform::SpeedButton* edit, const QString& box, const QString& text) {
+    QString typed;
+    bool closed = false;
+    withEditor(edit, [&](EditorForm& editor) {
+        QWidget* target = editor.findChild<QWidget*>(box);
+        if (!target)
+            return;
+        changeBox(target, text);
+        typed = shown(target);
+        f().press(editor.SpeedButton1);
+        closed = !editor.isVisible();
+    });
+    const QStringList said = f().ui().messages() + f().ui().errors();
+    if (!said.isEmpty())
+        throw platform::Error(u"Save said: "_s + said.join(u'\n'));
+    if (!closed)
+        throw platform::Error(u"Save left the editor open (or it has no box %1)"_s.arg(box));
+    return typed;
+}
+
 QStringList TwoCopiesTest::stored(const QString& table, const QString& key, const QString& id,
                                   const QStringList& columns) {
     const QList<QStringList> rows =
         f().db().rows(u"SELECT %1 FROM %2 WHERE %3=:id"_s.arg(columns.join(u", "_s), table, key), {id});
     return rows.isEmpty() ? QStringList() : rows.first();
+}
+
+QString TwoCopiesTest::idIn(const QString& table) const {
+    const QHash<QString, QString> ids = {
+        {u"db_working_group"_s, m_office.group}, {u"db_machine"_s, m_office.machine}, {u"db_net_hub"_s, m_office.hub},
+        {u"db_users"_s, m_office.user},          {u"db_group"_s, m_office.userGroup}, {u"db_shares"_s, m_office.share},
+        {u"db_share_permit"_s, m_office.right},
+    };
+    return ids.value(table);
+}
+
+void TwoCopiesTest::startOnIntegerReferences(const std::function<void()>& more) {
+    startAfresh(test::Schema::IntegerReferences);
+    m_office = seedOffice(f());
+    if (more)
+        more();
+    if (!f().start())
+        throw platform::Error(u"the program did not start: "_s + f().ui().errors().join(u'\n'));
 }
 
 QList<QStringList> TwoCopiesTest::everything() {
@@ -224,12 +280,7 @@ void TwoCopiesTest::staleSaveIsRefused() {
     QFETCH(QString, changed);
     QFETCH(QString, value);
     QFETCH(bool, removed);
-    const QHash<QString, QString> ids = {
-        {u"db_working_group"_s, m_office.group}, {u"db_machine"_s, m_office.machine}, {u"db_net_hub"_s, m_office.hub},
-        {u"db_users"_s, m_office.user},          {u"db_group"_s, m_office.userGroup}, {u"db_shares"_s, m_office.share},
-        {u"db_share_permit"_s, m_office.right},
-    };
-    const QString id = ids.value(table);
+    const QString id = idIn(table);
     auto* editButton = Form1->findChild<platform::SpeedButton*>(edit);
     QVERIFY(editButton);
     std::unique_ptr<OtherCopy> copy;
@@ -269,19 +320,7 @@ void TwoCopiesTest::staleSaveIsRefused() {
     f().ui().clearRecords();
     f().clickRow(Form1->DBGrid1, 1);
     f().clickRow(Form1->DBGrid1, 0);
-    QString shownThen;
-    bool closed = false;
-    withEditor(editButton, [&](EditorForm& editor) {
-        QWidget* target = editor.findChild<QWidget*>(box);
-        QVERIFY(target);
-        changeBox(target, u"typed again"_s);
-        shownThen = shown(target);
-        f().press(editor.SpeedButton1);
-        closed = !editor.isVisible();
-    });
-    QVERIFY2(f().ui().messages().isEmpty(), qPrintable(f().ui().messages().join(u'\n')));
-    QVERIFY2(f().ui().errors().isEmpty(), qPrintable(f().ui().errors().join(u'\n')));
-    QVERIFY(closed);
+    const QString shownThen = saveTyped(editButton, box, u"typed again"_s);
     QCOMPARE(stored(table, key, id, {column, changed}), (QStringList{shownThen, value}));
     // Every machine is cabled to a hub that exists, or to none.
     QCOMPARE(f().db().rows(u"SELECT machine_name FROM db_machine WHERE net_hub<>'' AND net_hub NOT IN "
@@ -378,6 +417,181 @@ void TwoCopiesTest::cablingIsChangedInTheMachineEditor() {
     QVERIFY(!f().editCell(Form1->DBGrid2, 0, u"id_utp_cable"_s, u"2"_s));
     QCOMPARE(stored(u"db_machine"_s, u"id_machine"_s, m_office.machine, {u"id_utp_cable"_s, u"net_hub"_s}),
              (QStringList{u"1"_s, u"hubA"_s}));
+}
+
+// A cell typed into a grid while the other copy changed or removed its row: nothing is written,
+// the grid shows what is stored and says so; typed again, the cell is written.
+void TwoCopiesTest::staleCellEditIsRefused_data() {
+    QTest::addColumn<QString>("grid"); // the grid, and the field of the cell typed into (row 0)
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("table"); // the row's table and key column
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("other");   // what the other copy runs meanwhile (":id" the row's key)
+    QTest::addColumn<QString>("changed"); // the column it changed, and its new value
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("removed");
+
+    QTest::newRow("the same cell") << u"DBGrid16"_s << u"machine_name"_s << u"db_machine"_s << u"id_machine"_s
+                                   << u"UPDATE db_machine SET machine_name='pc-1-by-other' WHERE id_machine=:id"_s
+                                   << u"machine_name"_s << u"pc-1-by-other"_s << false;
+    QTest::newRow("another column") << u"DBGrid1"_s << u"working_group_name"_s << u"db_working_group"_s
+                                    << u"id_working_group"_s
+                                    << u"UPDATE db_working_group SET description='этаж 3' WHERE id_working_group=:id"_s
+                                    << u"description"_s << u"этаж 3"_s << false;
+    // A null reads as the empty text: the column held none of it when read.
+    QTest::newRow("a column read null") << u"DBGrid2"_s << u"ip_address"_s << u"db_machine"_s << u"id_machine"_s
+                                        << u"UPDATE db_machine SET model='M-1' WHERE id_machine=:id"_s << u"model"_s
+                                        << u"M-1"_s << false;
+    QTest::newRow("removed") << u"DBGrid3"_s << u"number_ports"_s << u"db_net_hub"_s << u"id_net_hub"_s
+                             << u"DELETE FROM db_net_hub WHERE id_net_hub=:id"_s << QString() << QString() << true;
+}
+
+void TwoCopiesTest::staleCellEditIsRefused() {
+    QFETCH(QString, grid);
+    QFETCH(QString, field);
+    QFETCH(QString, table);
+    QFETCH(QString, key);
+    QFETCH(QString, other);
+    QFETCH(QString, changed);
+    QFETCH(QString, value);
+    QFETCH(bool, removed);
+    const QHash<QString, platform::DBGrid*> grids = {
+        {u"DBGrid1"_s, Form1->DBGrid1},
+        {u"DBGrid2"_s, Form1->DBGrid2},
+        {u"DBGrid3"_s, Form1->DBGrid3},
+        {u"DBGrid16"_s, Form1->DBGrid16},
+    };
+    platform::DBGrid* shownIn = grids.value(grid);
+    QVERIFY(shownIn);
+    const QString id = idIn(table);
+    std::unique_ptr<OtherCopy> copy;
+    QVERIFY_THROWS_NO_EXCEPTION(copy = std::make_unique<OtherCopy>());
+    f().clickRow(shownIn, 0);
+    const QString before = f().column(shownIn, field).value(0);
+
+    copy->dm().execute(other, {id});
+    const QList<QStringList> afterOther = everything();
+    QVERIFY(f().editCell(shownIn, 0, field, u"typed here"_s));
+    QVERIFY2(f().ui().errors().isEmpty(), qPrintable(f().ui().errors().join(u'\n')));
+    QCOMPARE(f().ui().messages(), QStringList{removed ? kRemoved : kCellChanged});
+    QCOMPARE(everything(), afterOther);
+    if (removed) {
+        QCOMPARE(f().column(shownIn, key), QStringList());
+        return;
+    }
+    // The grid shows what is stored, on the same row.
+    QCOMPARE(f().column(shownIn, field).value(0), changed == field ? value : before);
+    QCOMPARE(shownIn->tableModel()->query()->fieldByName(changed), value);
+
+    f().ui().clearRecords();
+    QVERIFY(f().editCell(shownIn, 0, field, u"typed again"_s));
+    QVERIFY2(f().ui().messages().isEmpty(), qPrintable(f().ui().messages().join(u'\n')));
+    QVERIFY2(f().ui().errors().isEmpty(), qPrintable(f().ui().errors().join(u'\n')));
+    QCOMPARE(stored(table, key, id, {field}), QStringList{u"typed again"_s});
+    if (changed != field)
+        QCOMPARE(stored(table, key, id, {changed}), QStringList{value});
+}
+
+// The machine and the hub editors take the number typed as the record to save: a number that no
+// record has saves nothing, says so, and leaves the dialog open with what was typed.
+void TwoCopiesTest::typedNumberOfNoRecord_data() {
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QString>("number"); // the number box, and the name box typed into as well
+    QTest::addColumn<QString>("name");
+    QTest::newRow("machine") << u"SpeedButton6"_s << u"id_machine"_s << u"machine_name"_s;
+    // The hub's machines are not renamed either.
+    QTest::newRow("hub") << u"SpeedButton11"_s << u"id_net_hub"_s << u"net_hub_name"_s;
+}
+
+void TwoCopiesTest::typedNumberOfNoRecord() {
+    QFETCH(QString, edit);
+    QFETCH(QString, number);
+    QFETCH(QString, name);
+    auto* editButton = Form1->findChild<platform::SpeedButton*>(edit);
+    QVERIFY(editButton);
+    const QList<QStringList> before = everything();
+    QStringList messages;
+    bool stillOpen = false;
+    withEditor(editButton, [&](EditorForm& editor) {
+        auto* numberBox = editor.findChild<QLineEdit*>(number);
+        auto* nameBox = editor.findChild<QLineEdit*>(name);
+        QVERIFY(numberBox && nameBox);
+        f().retype(numberBox, u"9999"_s);
+        f().retype(nameBox, u"typed here"_s);
+        f().press(editor.SpeedButton1);
+        messages = f().ui().messages();
+        stillOpen = editor.isVisible() && numberBox->text() == u"9999"_s && nameBox->text() == u"typed here"_s;
+    });
+    QVERIFY2(f().ui().errors().isEmpty(), qPrintable(f().ui().errors().join(u'\n')));
+    QCOMPARE(messages, QStringList{u"Записи с номером «9999» нет. Ничего не сохранено."_s});
+    QVERIFY2(stillOpen, "the dialog closed or lost what was typed");
+    QCOMPARE(everything(), before);
+}
+
+// An inventory whose reference columns are whole numbers: every editor's save goes through.
+void TwoCopiesTest::integerReferences_data() {
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("column");
+    QTest::newRow("working group") << u"SpeedButton3"_s << u"db_working_group"_s << u"id_working_group"_s
+                                   << u"working_group_name"_s << u"working_group_name"_s;
+    QTest::newRow("machine") << u"SpeedButton6"_s << u"db_machine"_s << u"id_machine"_s << u"room"_s << u"room"_s;
+    QTest::newRow("hub") << u"SpeedButton11"_s << u"db_net_hub"_s << u"id_net_hub"_s << u"description"_s
+                         << u"description"_s;
+    QTest::newRow("user") << u"SpeedButton16"_s << u"db_users"_s << u"id_user"_s << u"user_name"_s << u"user_name"_s;
+    QTest::newRow("user group") << u"SpeedButton24"_s << u"db_group"_s << u"id_group"_s << u"group_name"_s
+                                << u"group_name"_s;
+    QTest::newRow("share") << u"SpeedButton28"_s << u"db_shares"_s << u"id_share"_s << u"share_name"_s
+                           << u"share_name"_s;
+    QTest::newRow("right") << u"SpeedButton32"_s << u"db_share_permit"_s << u"id_share_permit"_s << u"CheckBox2"_s
+                           << u"changes"_s;
+}
+
+void TwoCopiesTest::integerReferences() {
+    QFETCH(QString, edit);
+    QFETCH(QString, table);
+    QFETCH(QString, key);
+    QFETCH(QString, box);
+    QFETCH(QString, column);
+    QVERIFY_THROWS_NO_EXCEPTION(startOnIntegerReferences());
+    auto* editButton = Form1->findChild<platform::SpeedButton*>(edit);
+    QVERIFY(editButton);
+    const QString typed = saveTyped(editButton, box, u"typed here"_s);
+    QCOMPARE(stored(table, key, idIn(table), {column}), QStringList{typed});
+}
+
+// The same inventory in place: a cell of a row with a reference that is a number and one that is
+// null is written, and refused once the other copy has changed the null one to 0.
+void TwoCopiesTest::integerReferencesInPlace() {
+    QString unassigned;
+    QVERIFY_THROWS_NO_EXCEPTION(startOnIntegerReferences(
+        [&] { unassigned = seed().machine({.name = u"pc-2"_s, .port = u"2"_s, .hub = u"hubA"_s}); }));
+    const QString typeOfReference = test::testEngine() == test::Engine::SQLite
+                                        ? u"SELECT typeof(id_working_group) FROM db_machine WHERE id_machine=:id"_s
+                                        : u"SELECT DATA_TYPE FROM information_schema.COLUMNS WHERE "
+                                          u"TABLE_SCHEMA=DATABASE() AND TABLE_NAME='db_machine' AND "
+                                          u"COLUMN_NAME='id_working_group' AND :id<>''"_s;
+    QCOMPARE(f().db().rows(typeOfReference, {m_office.machine}).value(0).value(0),
+             test::testEngine() == test::Engine::SQLite ? u"integer"_s : u"int"_s);
+    QCOMPARE(f().column(Form1->DBGrid16, u"machine_name"_s), (QStringList{u"pc-1"_s, u"pc-2"_s}));
+
+    QVERIFY(f().editCell(Form1->DBGrid16, 0, u"machine_name"_s, u"pc-1-renamed"_s));
+    QVERIFY(f().editCell(Form1->DBGrid16, 1, u"machine_name"_s, u"pc-2-renamed"_s));
+    QVERIFY2(f().ui().messages().isEmpty(), qPrintable(f().ui().messages().join(u'\n')));
+    QVERIFY2(f().ui().errors().isEmpty(), qPrintable(f().ui().errors().join(u'\n')));
+    QCOMPARE(f().db().rows(u"SELECT machine_name FROM db_machine ORDER BY id_machine"_s),
+             (QList<QStringList>{{u"pc-1-renamed"_s}, {u"pc-2-renamed"_s}}));
+
+    std::unique_ptr<OtherCopy> copy;
+    QVERIFY_THROWS_NO_EXCEPTION(copy = std::make_unique<OtherCopy>());
+    copy->dm().execute(u"UPDATE db_machine SET id_working_group=0 WHERE id_machine=:id"_s, {unassigned});
+    QVERIFY(f().editCell(Form1->DBGrid16, 1, u"machine_name"_s, u"pc-2-mine"_s));
+    QVERIFY2(f().ui().errors().isEmpty(), qPrintable(f().ui().errors().join(u'\n')));
+    QCOMPARE(f().ui().messages(), QStringList{kCellChanged});
+    QCOMPARE(stored(u"db_machine"_s, u"id_machine"_s, unassigned, {u"machine_name"_s, u"id_working_group"_s}),
+             (QStringList{u"pc-2-renamed"_s, u"0"_s}));
 }
 
 ORVELLA_TEST_MAIN(TwoCopiesTest)

@@ -1,5 +1,6 @@
 // A live list's cells written back on the engine under test: which columns of which lists may be
-// written, and a write by the row's key, of the same text again, and to a row that is gone.
+// written, and a write by the row's key, of the same text again, to a row another program
+// changed, and to a row that is gone.
 
 #include "Database.h"
 #include "Error.h"
@@ -76,25 +77,32 @@ void WriteBackTest::writesTheCellByTheRowsKey() {
     QVERIFY(writeBack.editable(connection(), columns, name));
 
     const QString longText = QString(5000, u'ж') + u"'\""_s;
-    writeBack.write(connection(), columns, row, name, u"Отдел 'кадров'"_s);
-    writeBack.write(connection(), columns, row, description, longText);
+    QStringList asRead = row;
+    QCOMPARE(writeBack.write(connection(), columns, asRead, name, u"Отдел 'кадров'"_s), platform::RowWrite::Written);
+    asRead[name] = u"Отдел 'кадров'"_s;
+    QCOMPARE(writeBack.write(connection(), columns, asRead, description, longText), platform::RowWrite::Written);
+    asRead[description] = longText;
     QCOMPARE(
         inventory().rows(u"SELECT working_group_name, description FROM db_working_group ORDER BY id_working_group"_s),
         (QList<QStringList>{{u"first"_s, u"d"_s}, {u"Отдел 'кадров'"_s, longText}, {u"third"_s, u"d"_s}}));
 
     // The text the row holds already (another program stored it meanwhile) is no missing row,
     // although MariaDB counts no change.
-    QVERIFY_THROWS_NO_EXCEPTION(writeBack.write(connection(), columns, row, name, u"Отдел 'кадров'"_s));
+    inventory().exec(u"UPDATE db_working_group SET working_group_name='same' WHERE working_group_name=:n"_s,
+                     {u"Отдел 'кадров'"_s});
+    QCOMPARE(writeBack.write(connection(), columns, asRead, name, u"same"_s), platform::RowWrite::Written);
+    asRead[name] = u"same"_s;
 
-    // The row is gone: an error that says so, and nothing else is written.
-    inventory().exec(u"DELETE FROM db_working_group WHERE working_group_name = 'Отдел ''кадров'''"_s);
-    try {
-        writeBack.write(connection(), columns, row, name, u"lost"_s);
-        QFAIL("a write to a removed row went through");
-    } catch (const platform::Error& e) {
-        QCOMPARE(e.text(), u"Запись не найдена: возможно, она уже удалена."_s);
-        QCOMPARE(e.kind(), platform::Error::Kind::Statement);
-    }
+    // Another column of the row changed since it was read: nothing is written.
+    inventory().exec(u"UPDATE db_working_group SET description='theirs' WHERE working_group_name='same'"_s);
+    QCOMPARE(writeBack.write(connection(), columns, asRead, name, u"mine"_s), platform::RowWrite::Changed);
+    QCOMPARE(inventory().rows(u"SELECT working_group_name FROM db_working_group WHERE description='theirs'"_s),
+             (QList<QStringList>{{u"same"_s}}));
+    asRead[description] = u"theirs"_s;
+
+    // The row is gone: nothing is written.
+    inventory().exec(u"DELETE FROM db_working_group WHERE working_group_name='same'"_s);
+    QCOMPARE(writeBack.write(connection(), columns, asRead, name, u"lost"_s), platform::RowWrite::Removed);
     QCOMPARE(inventory().rows(u"SELECT working_group_name FROM db_working_group ORDER BY id_working_group"_s),
              (QList<QStringList>{{u"first"_s}, {u"third"_s}}));
 }

@@ -41,9 +41,9 @@ QWidget* pageOf(QWidget* widget) {
 
 } // namespace
 
-ProgramFixture::ProgramFixture()
+ProgramFixture::ProgramFixture(Schema schema)
     : m_interaction(std::make_unique<TestInteraction>())
-    , m_database(std::make_unique<TestDatabase>()) {}
+    , m_database(std::make_unique<TestDatabase>(schema)) {}
 
 ProgramFixture::~ProgramFixture() {
     m_program.reset();
@@ -117,7 +117,7 @@ void ProgramFixture::retype(QComboBox* box, const QString& text) {
 
 namespace {
 
-// Where a grid shows the column of a field.
+// The grid's column that shows the field.
 int shownColumn(platform::DBGrid* grid, const QString& field) {
     platform::QueryTableModel* model = grid->tableModel();
     for (int c = 0; c < model->columnCount(); ++c) {
@@ -135,6 +135,15 @@ QModelIndex ProgramFixture::cell(platform::DBGrid* grid, int row, const QString&
     return grid->model()->index(row, shownColumn(grid, field));
 }
 
+QStringList ProgramFixture::column(platform::DBGrid* grid, const QString& field) {
+    platform::QueryTableModel* model = grid->tableModel();
+    const int shown = shownColumn(grid, field);
+    QStringList values;
+    for (int r = 0; r < model->rowCount(); ++r)
+        values.append(model->data(model->index(r, shown), Qt::DisplayRole).toString());
+    return values;
+}
+
 bool ProgramFixture::editCell(platform::DBGrid* grid, int row, const QString& field, const QString& text) {
     clickRow(grid, row);
     const QModelIndex target = cell(grid, row, field);
@@ -144,19 +153,13 @@ bool ProgramFixture::editCell(platform::DBGrid* grid, int row, const QString& fi
     QPointer<QLineEdit> editor = grid->viewport()->findChild<QLineEdit*>();
     if (!editor || !editor->isVisible())
         return false;
-    retype(editor, text);
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    type(editor, text);
     QTest::keyClick(editor, Qt::Key_Return);
-    // The view closes the editor once it has handed the text on.
-    return QTest::qWaitFor([&editor] { return !editor || !editor->isVisible(); });
-}
-
-QStringList ProgramFixture::column(platform::DBGrid* grid, const QString& field) {
-    platform::QueryTableModel* model = grid->tableModel();
-    const int shown = shownColumn(grid, field);
-    QStringList values;
-    for (int r = 0; r < model->rowCount(); ++r)
-        values.append(model->data(model->index(r, shown), Qt::DisplayRole).toString());
-    return values;
+    // The view lets the editor go once it has handed the text on.
+    if (!QTest::qWaitFor([&] { return !editor || !editor->isVisible(); }, 5000))
+        throw platform::Error(u"the editor of %1 in %2 did not close"_s.arg(field, grid->objectName()));
+    return true;
 }
 
 QString ProgramFixture::insert(const QString& table, const QStringList& columns, const QStringList& values) {

@@ -23,7 +23,7 @@ namespace test {
 // clicking the grid, failing the test with a clear message when a widget is missing or hidden.
 class ProgramFixture {
 public:
-    ProgramFixture();
+    explicit ProgramFixture(Schema schema = Schema::AsShipped);
     ~ProgramFixture();
 
     TestDatabase& db() { return *m_database; }
@@ -50,9 +50,10 @@ public:
     static QStringList column(platform::DBGrid* grid, const QString& field);
     // The cell of a grid's row in the column of a field, as the view knows it.
     static QModelIndex cell(platform::DBGrid* grid, int row, const QString& field);
-    // Edits a cell in place as a person does: a click on it, F2, its whole text replaced, Enter.
-    // False when F2 opened no editor there.
-    static bool editCell(platform::DBGrid* grid, int row, const QString& field, const QString& text);
+    // Types a text into a cell of a grid as a person does: a click on the cell of the row and
+    // column, F2, all of the cell's text selected, the text, Enter; returns once the grid closed
+    // its editor (and the cell's write ran). False when F2 opened no editor there.
+    [[nodiscard]] static bool editCell(platform::DBGrid* grid, int row, const QString& field, const QString& text);
 
     // A row inserted into a table: the key the engine gave it, as text.
     QString insert(const QString& table, const QStringList& columns, const QStringList& values);

@@ -22,11 +22,11 @@ protected:
     ProgramFixture& f() { return *m_fixture; }
     // Rows seeded into this function's inventory.
     OfficeBuilder seed() { return OfficeBuilder(*m_fixture); }
-    // Drops the fixture and makes a new one over an empty inventory, for a function that seeds
-    // its own rows before the program starts.
-    void startAfresh() {
+    // Drops the fixture and makes a new one over an empty inventory (its columns typed as the
+    // schema says), for a function that seeds its own rows before the program starts.
+    void startAfresh(Schema schema = Schema::AsShipped) {
         m_fixture.reset();
-        m_fixture = std::make_unique<ProgramFixture>();
+        m_fixture = std::make_unique<ProgramFixture>(schema);
     }
 
 private:

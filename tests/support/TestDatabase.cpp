@@ -127,11 +127,12 @@ QString testPassword() {
     return passwordFor(testEngine());
 }
 
-TestDatabase::TestDatabase()
-    : TestDatabase(testEngine()) {}
+TestDatabase::TestDatabase(Schema schema)
+    : TestDatabase(testEngine(), schema) {}
 
-TestDatabase::TestDatabase(Engine engine)
-    : m_engine(engine) {
+TestDatabase::TestDatabase(Engine engine, Schema schema)
+    : m_engine(engine)
+    , m_schema(schema) {
     try {
         setUp();
     } catch (...) {
@@ -245,7 +246,7 @@ void TestDatabase::loadSchema(const QString& path) {
         throw platform::Error(u"Cannot read the schema %1: %2"_s.arg(path, file.errorString()));
     // The scripts hold one statement per semicolon and comments on lines of their own.
     static const QRegularExpression commentLine(u"^\\s*--.*$"_s, QRegularExpression::MultilineOption);
-    const QString script = QString::fromUtf8(file.readAll()).remove(commentLine);
+    const QString script = typed(QString::fromUtf8(file.readAll()).remove(commentLine));
     for (const QString& statement : script.split(u';')) {
         if (statement.trimmed().isEmpty())
             continue;
@@ -255,6 +256,20 @@ void TestDatabase::loadSchema(const QString& path) {
             throw platform::Error(u"%1 failed at\n%2\n%3"_s.arg(path, statement.trimmed(), e.text()));
         }
     }
+}
+
+QString TestDatabase::typed(const QString& script) const {
+    if (m_schema == Schema::AsShipped)
+        return script;
+    // A reference column: an id_ column of text, other than the hub port.
+    static const QRegularExpression reference(u"\\b(id_(?!utp_cable\\b)\\w+) (LONGTEXT|TEXT)\\b"_s);
+    // MariaDB indexes a text column by a prefix, a number by itself.
+    static const QRegularExpression prefix(u"\\b(id_(?!utp_cable\\b)\\w+)\\(255\\)"_s);
+    const QString number = m_engine == Engine::MariaDB ? u"INT"_s : u"INTEGER"_s;
+    QString result = script;
+    result.replace(reference, u"\\1 "_s + number);
+    result.replace(prefix, u"\\1"_s);
+    return result;
 }
 
 void TestDatabase::tearDown() noexcept {

@@ -24,6 +24,11 @@ QString engineName(Engine engine);
 // in ORVELLA_TEST_MARIADB_PASSWORD, for SQLite (whose driver ignores it) a fixed text.
 QString testPassword();
 
+// How the tables' columns are typed: as the schema scripts type them, or with every reference
+// to another table's key (id_machine, id_user, …, not the hub port id_utp_cable) a whole number
+// (SQLite INTEGER, MariaDB INT), as an inventory made by other means may have them.
+enum class Schema { AsShipped, IntegerReferences };
+
 // A throwaway inventory for one test, reached the way the program reaches its own: through the
 // ODBC data source "pk" as user "root".
 //
@@ -50,8 +55,8 @@ public:
     static inline const QString dataSourceName = QStringLiteral("pk");
     static inline const QString userName = QStringLiteral("root");
 
-    TestDatabase();
-    explicit TestDatabase(Engine engine);
+    explicit TestDatabase(Schema schema = Schema::AsShipped);
+    explicit TestDatabase(Engine engine, Schema schema = Schema::AsShipped);
     ~TestDatabase();
     TestDatabase(const TestDatabase&) = delete;
     TestDatabase& operator=(const TestDatabase&) = delete;
@@ -82,8 +87,11 @@ private:
     void setUp();
     void tearDown() noexcept;
     void loadSchema(const QString& path);
+    // The script's statements with the columns typed as m_schema says.
+    QString typed(const QString& script) const;
 
     Engine m_engine;
+    Schema m_schema;
     QTemporaryDir m_folder;
     QList<SavedVariable> m_savedVariables;
     QString m_databaseName;
