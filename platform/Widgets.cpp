@@ -4,7 +4,9 @@
 #include "Interaction.h"
 #include "ScrollBar.h"
 
+#include <QApplication>
 #include <QScreen>
+#include <QShortcut>
 #include <QStyleOptionTabWidgetFrame>
 #include <QStylePainter>
 #include <QTextBlock>
@@ -146,6 +148,42 @@ void PageControl::paintEvent(QPaintEvent* event) {
 
 void PageControl::onShow(QWidget* page, std::function<void()> handler) {
     m_onShow[page] = std::move(handler);
+}
+
+void PageControl::takeSwitchKeysIn(QWidget* window) {
+    // Shortcuts of the window: the keys reach them before the focused control, which would take
+    // Ctrl+PgDn as a page down of its own.
+    const std::pair<QKeyCombination, int> keys[] = {
+        {Qt::CTRL | Qt::Key_Tab, 1},
+        {Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab, -1},
+        {Qt::CTRL | Qt::Key_PageDown, 1},
+        {Qt::CTRL | Qt::Key_PageUp, -1},
+    };
+    for (const auto& [key, by] : keys) {
+        auto* shortcut = new QShortcut(QKeySequence(key), window);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this, by = by] { step(by); });
+    }
+}
+
+void PageControl::step(int by) {
+    if (count() < 2)
+        return;
+    QWidget* left = currentWidget();
+    QWidget* focus = QApplication::focusWidget();
+    const bool focusOnPage = left && focus && left->isAncestorOf(focus);
+    setCurrentIndex((currentIndex() + by + count()) % count());
+    QWidget* shown = currentWidget();
+    if (!focusOnPage || shown == left)
+        return;
+    // The page's controls chain in their order after the page itself.
+    for (QWidget* w = shown->nextInFocusChain(); w && w != shown; w = w->nextInFocusChain()) {
+        if (shown->isAncestorOf(w) && w->isVisible() && w->isEnabled() && !w->focusProxy() &&
+            (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus) {
+            w->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
 }
 
 RichEdit::RichEdit(QWidget* parent)
