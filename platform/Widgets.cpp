@@ -59,16 +59,37 @@ SplitText splitLines(const QString& text) {
 Form::Form(QWidget* parent, Qt::WindowFlags kind)
     : QWidget(parent, kind) {}
 
+namespace {
+
+// The frame the window system put around a window, as last seen; none before its first showing.
+QMargins frameOf(const QWidget& window) {
+    const QRect outer = window.frameGeometry();
+    const QRect inner = window.geometry();
+    return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+            outer.bottom() - inner.bottom()};
+}
+
+} // namespace
+
 void Form::centreOverParent() {
     if (!parentWidget())
         return;
     const QWidget* over = parentWidget()->window();
     const QRect room = over->screen()->availableGeometry();
-    const QSize outer = frameGeometry().size();
+    // Before the first showing the window manager has not framed the window yet: the frame of
+    // the window it opens over stands for its own. Centred by a frame of size 0 at its first
+    // showing and by its real frame from then on, it would open half a title bar lower the
+    // first time than ever after.
+    QMargins frame = frameOf(*this);
+    if (frame.isNull())
+        frame = frameOf(*over);
+    const QSize outer = size().grownBy(frame);
     QPoint topLeft = over->frameGeometry().center() - QPoint(outer.width() / 2, outer.height() / 2);
     topLeft.setX(std::clamp(topLeft.x(), room.left(), std::max(room.left(), room.right() + 1 - outer.width())));
     topLeft.setY(std::clamp(topLeft.y(), room.top(), std::max(room.top(), room.bottom() + 1 - outer.height())));
-    move(topLeft);
+    // The client area, not the frame (move() would place the frame, and before the first showing
+    // takes the place for the frame's whatever its size turns out to be).
+    setGeometry(QRect(topLeft + QPoint(frame.left(), frame.top()), size()));
 }
 
 void Form::setClientSize(int width, int height) {
