@@ -33,6 +33,7 @@ TForm1::TForm1(QWidget* parent)
     PageControl1->setObjectName(u"PageControl1"_s);
     makePages();
     PageControl1->setCurrentWidget(TabSheet6);
+    PageControl1->takeSwitchKeysIn(this);
 }
 
 void TForm1::N2Click() {

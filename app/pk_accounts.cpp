@@ -11,6 +11,7 @@
 
 #include <QAbstractItemView>
 #include <QAbstractListModel>
+#include <QListView>
 #include <initializer_list>
 #include <optional>
 
@@ -81,25 +82,27 @@ bool userSelected() {
     return DM->connected() && TDM::hasRows(DM->Query2) && TDM::hasRows(DM->Query4);
 }
 
-// The user editor's machine box lists the rows of a query of its own, a batch more each time its
-// list is scrolled to the end: a box that offers every machine of a large inventory then opens
-// as fast, and holds as little, as one of a few machines (a list view lays out every row it is
-// told of). It never asks for the number of machines, which costs the engine a walk over the
-// whole table: whether there are more is seen by reading on. The query ends when the editor
-// closes.
+// The user editor's machine box lists the rows of a query of its own. Filled, it offers the
+// first window of them, which the query reads as it opens: the editor opens as fast as over a
+// few machines, and without asking for the number of machines, which costs the engine a walk
+// over the whole table. Its list, when it drops down, offers every machine at once (the number
+// is asked for then), so that End reaches the last one; it lays out rows of one height and so
+// reads only the names it shows. Typed letters find a machine through the database rather than
+// by reading every name before it. The query ends when the editor closes.
 class MachineChoiceModel : public QAbstractListModel {
 public:
-    static constexpr int kBatch = 32;
-
-    MachineChoiceModel(QComboBox* choice, platform::Query* query)
+    MachineChoiceModel(QComboBox* choice, platform::Query* query, platform::Query* search)
         : QAbstractListModel(choice)
-        , m_choice(choice)
-        , m_query(query) {
+        , m_query(query)
+        , m_search(search) {
         connect(query, &platform::Query::aboutToReset, this, [this] { beginResetModel(); });
         connect(query, &platform::Query::reset, this, [this] {
             m_offered = 0;
             endResetModel();
         });
+        if (auto* list = qobject_cast<QListView*>(choice->view()))
+            list->setUniformItemSizes(true);
+        choice->view()->installEventFilter(this);
     }
 
     platform::Query* query() const { return m_query; }
@@ -108,45 +111,94 @@ public:
     QVariant data(const QModelIndex& index, int role) const override {
         if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
             return {};
+        return valueAt(index.row(), u"machine_name"_s);
+    }
+
+    // The rows the query read as it opened, as a list shows them before it drops down.
+    void offerFirstRows() {
+        const int rows = m_query->recordCount() >= 0 ? m_query->recordCount() : m_query->rowsHeld();
+        offerUpTo(rows);
+    }
+
+    // A search from `start` on for a name that begins with what was typed, as the list's own
+    // keyboard search asks: the database finds the next such machine and its place in the
+    // list. That place is where the machine stands by its key, as both engines give the rows of
+    // the table; where a row found there is another machine, the list is searched row by row.
+    QModelIndexList match(const QModelIndex& start, int role, const QVariant& value, int hits,
+                          Qt::MatchFlags flags) const override {
+        const Qt::MatchFlags keyboardSearch = Qt::MatchStartsWith | Qt::MatchWrap;
+        if (role != Qt::DisplayRole || hits != 1 || flags != keyboardSearch || !start.isValid())
+            return QAbstractListModel::match(start, role, value, hits, flags);
+        std::optional<int> row;
+        platform::guarded([&] { row = rowOfNextName(start.row(), value.toString()); });
+        if (!row)
+            return {};
+        if (*row < 0)
+            return QAbstractListModel::match(start, role, value, hits, flags);
+        return {index(*row)};
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show)
+            platform::guarded([this] { offerUpTo(m_query->active() ? m_query->rowCount() : 0); });
+        return QAbstractListModel::eventFilter(watched, event);
+    }
+
+private:
+    void offerUpTo(int rows) {
+        if (rows <= m_offered)
+            return;
+        beginInsertRows({}, m_offered, rows - 1);
+        m_offered = rows;
+        endInsertRows();
+    }
+
+    QString valueAt(int row, const QString& column) const {
         try {
-            return m_query->value(index.row(), m_query->columnIndex(u"machine_name"_s));
+            return m_query->value(row, m_query->columnIndex(column));
         } catch (const platform::Error&) {
             return QString(); // asked while painting; the next operation reports the failure
         }
     }
-    // Only while the list shows: a view that is not shown finds its last row always in sight
-    // and would read the whole table.
-    bool canFetchMore(const QModelIndex& parent) const override {
-        const int known = m_query->recordCount();
-        return !parent.isValid() && m_choice->view()->isVisible() && (known < 0 || m_offered < known);
-    }
-    void fetchMore(const QModelIndex& parent) override {
-        if (!parent.isValid())
-            offerBatch();
-    }
-    void offerBatch() {
-        int more = 0;
-        while (more < kBatch && exists(m_offered + more))
-            ++more;
-        if (more == 0)
-            return;
-        beginInsertRows({}, m_offered, m_offered + more - 1);
-        m_offered += more;
-        endInsertRows();
+
+    // The row of the first machine from `from` on (round to the top) whose name begins with
+    // `typed`; nothing when there is none, -1 when the list is not in the order of its keys.
+    std::optional<int> rowOfNextName(int from, const QString& typed) const {
+        QString pattern = typed;
+        for (const QString& wildcard : {u"!"_s, u"%"_s, u"_"_s})
+            pattern.replace(wildcard, u"!"_s + wildcard);
+        // SQLite's LIKE ignores the case of Latin letters only: the usual spellings of the
+        // others are asked for as well.
+        const QString capitalised = pattern.left(1).toUpper() + pattern.mid(1).toLower();
+        const QStringList spellings = {pattern + u"%"_s, pattern.toLower() + u"%"_s, pattern.toUpper() + u"%"_s,
+                                       capitalised + u"%"_s};
+        const QString key = valueAt(from, u"id_machine"_s);
+        TDM::lookup(m_search, kNextMachineByName, QStringList{key} + spellings);
+        if (m_search->isEmpty())
+            TDM::lookup(m_search, kFirstMachineByName, spellings);
+        if (m_search->isEmpty())
+            return std::nullopt;
+        const QString found = m_search->fieldByName(u"id_machine"_s);
+        TDM::lookup(m_search, kMachinesBefore, {found});
+        const int row = m_search->integerByName(u"machines_before"_s);
+        if (row < 0 || row >= m_offered || valueAt(row, u"id_machine"_s) != found)
+            return -1;
+        return row;
     }
 
-private:
-    // Reads on to the row when it is not held yet.
-    bool exists(int row) const {
-        const int known = m_query->recordCount();
-        if (known >= 0)
-            return row < known;
-        platform::guarded([&] { m_query->value(row, 0); });
-        return row >= m_query->firstRowHeld() && row < m_query->firstRowHeld() + m_query->rowsHeld();
-    }
+    static inline const QString kNameLike =
+        u"(machine_name LIKE :p1 ESCAPE '!' OR machine_name LIKE :p2 ESCAPE '!' OR machine_name LIKE :p3 ESCAPE '!' OR machine_name LIKE :p4 ESCAPE '!')"_s;
+    static inline const QString kNextMachineByName =
+        u"SELECT id_machine FROM db_machine WHERE id_machine>=:id_machine AND "_s + kNameLike +
+        u" ORDER BY id_machine LIMIT 1"_s;
+    static inline const QString kFirstMachineByName =
+        u"SELECT id_machine FROM db_machine WHERE "_s + kNameLike + u" ORDER BY id_machine LIMIT 1"_s;
+    static inline const QString kMachinesBefore =
+        u"SELECT COUNT(*) AS machines_before FROM db_machine WHERE id_machine<:id_machine"_s;
 
-    QComboBox* m_choice;
     platform::Query* m_query;
+    platform::Query* m_search;
     int m_offered = 0;
 };
 
@@ -154,10 +206,13 @@ MachineChoiceModel* machineChoice(QComboBox* choice) {
     if (auto* model = dynamic_cast<MachineChoiceModel*>(choice->model()))
         return model;
     auto* query = new platform::Query(*DM->Database1, u"machine_choice"_s, choice);
-    auto* model = new MachineChoiceModel(choice, query);
+    auto* search = new platform::Query(*DM->Database1, u"machine_search"_s, choice);
+    auto* model = new MachineChoiceModel(choice, query, search);
     choice->setModel(model);
-    if (auto* editor = qobject_cast<platform::Form*>(choice->window()))
+    if (auto* editor = qobject_cast<platform::Form*>(choice->window())) {
         QObject::connect(editor, &platform::Form::hidden, query, &platform::Query::close);
+        QObject::connect(editor, &platform::Form::hidden, search, &platform::Query::close);
+    }
     return model;
 }
 
@@ -169,8 +224,7 @@ void offerMachines(QComboBox* choice) {
     TDM::lookup(model->query(), kAllMachines, {});
     if (model->query()->isEmpty())
         return;
-    // The first batch, as a list shows it on opening; the rest as it is scrolled to.
-    model->offerBatch();
+    model->offerFirstRows();
     choice->setCurrentIndex(-1);
 }
 

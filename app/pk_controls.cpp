@@ -41,7 +41,15 @@ struct Value {
     QString text = {};
 };
 
-// Made when its tab is first shown or the grid first asked for (PageGrid).
+// An item of a grid's context menu.
+struct MenuItem {
+    QString caption;
+    Handler handler;
+};
+
+// Made when its tab is first shown or the grid first asked for (PageGrid). Its context menu
+// lists the buttons that follow it in its page's table, up to the next grid, with their captions
+// and handlers in their order, then the items of alsoInMenu.
 struct Grid {
     PageGrid TForm1::*member;
     QString name;
@@ -49,6 +57,7 @@ struct Grid {
     platform::DataSource* TDM::*source;
     // Empty: every column of the query under its name.
     QList<GridColumn> columns = {};
+    QList<MenuItem> alsoInMenu = {};
 };
 
 struct Button {
@@ -71,6 +80,17 @@ struct RecordButtons {
     int top;
     int width;
     Slot add, del, edit, info;
+
+    // The slots that hold a button, left to right, each with its caption.
+    QList<std::pair<const Slot*, QString>> buttons() const {
+        QList<std::pair<const Slot*, QString>> made;
+        for (const auto& [slot, caption] : {std::pair{&add, u"Add"_s}, std::pair{&del, u"Del"_s},
+                                            std::pair{&edit, u"Edit"_s}, std::pair{&info, u"Info"_s}}) {
+            if (slot->member)
+                made.append({slot, caption});
+        }
+        return made;
+    }
 };
 
 template <class Box> struct Choice {
@@ -353,12 +373,8 @@ public:
     void operator()(const Button& row) const { button(row.member, row.name, row.caption, row.rect, row.handler); }
 
     void operator()(const RecordButtons& row) const {
-        const std::pair<const RecordButtons::Slot&, QString> group[] = {
-            {row.add, u"Add"_s}, {row.del, u"Del"_s}, {row.edit, u"Edit"_s}, {row.info, u"Info"_s}};
-        for (const auto& [slot, caption] : group) {
-            if (slot.member)
-                button(slot.member, slot.name, caption, {slot.left, row.top, row.width, 22}, slot.handler);
-        }
+        for (const auto& [slot, caption] : row.buttons())
+            button(slot->member, slot->name, caption, {slot->left, row.top, row.width, 22}, slot->handler);
     }
 
     template <class Box> void operator()(const Choice<Box>& row) const {
@@ -417,10 +433,8 @@ QList<QWidget*> widgetsOf(const TForm1& form, const Control& control) {
             using Row = std::decay_t<decltype(row)>;
             if constexpr (std::is_same_v<Row, RecordButtons>) {
                 QList<QWidget*> buttons;
-                for (const RecordButtons::Slot* slot : {&row.add, &row.del, &row.edit, &row.info}) {
-                    if (slot->member)
-                        buttons.append(form.*slot->member);
-                }
+                for (const auto& slot : row.buttons())
+                    buttons.append(form.*slot.first->member);
                 return buttons;
             } else if constexpr (std::is_same_v<Row, Grid>) {
                 return {(form.*row.member).get()};
@@ -429,6 +443,24 @@ QList<QWidget*> widgetsOf(const TForm1& form, const Control& control) {
             }
         },
         control);
+}
+
+// The context menu of the grid at `at` among a page's controls: the buttons placed with its list,
+// which follow it up to the next grid, then its own further items.
+QList<MenuItem> menuOf(const Page& page, qsizetype at) {
+    QList<MenuItem> items;
+    for (qsizetype i = at + 1; i < page.controls.size(); ++i) {
+        const Control& control = page.controls.at(i);
+        if (std::holds_alternative<Grid>(control))
+            break;
+        if (const auto* button = std::get_if<Button>(&control))
+            items.append({button->caption, button->handler});
+        if (const auto* group = std::get_if<RecordButtons>(&control)) {
+            for (const auto& [slot, caption] : group->buttons())
+                items.append({caption, slot->handler});
+        }
+    }
+    return items + std::get<Grid>(page.controls.at(at)).alsoInMenu;
 }
 
 // The tab shown when the window first opens, whose grids are made with the window.
@@ -480,10 +512,12 @@ void TForm1::makeGrids(int index) {
     m_gridsMade[index] = true;
     const Page& row = pages().at(index);
     QWidget* page = this->*row.member;
-    for (const Control& control : row.controls) {
-        if (const auto* grid = std::get_if<Grid>(&control)) {
+    for (qsizetype at = 0; at < row.controls.size(); ++at) {
+        if (const auto* grid = std::get_if<Grid>(&row.controls.at(at))) {
             PageGrid& member = this->*grid->member;
             member.m_grid = makeGrid(page, *grid);
+            for (const MenuItem& item : menuOf(row, at))
+                member.m_grid->addMenuItem(item.caption, [this, handler = item.handler] { (this->*handler)(); });
             if (m_dm)
                 member.m_grid->setDataSource(m_dm->*grid->source);
             member.m_grid->show();

@@ -5,6 +5,7 @@
 #include "RowCheck.h"
 
 #include <QKeyEvent>
+#include <QShortcut>
 #include <QShowEvent>
 
 using namespace Qt::StringLiterals;
@@ -56,6 +57,13 @@ void EditorForm::makeControls() {
     platform::place(SpeedButton2.get(), kMargin + kButtonWidth + kGap, buttonsTop(), kButtonWidth, kButtonHeight);
     SpeedButton1->onClick([this] { SpeedButton1Click(); });
     SpeedButton2->onClick([this] { SpeedButton2Click(); });
+    // Shortcuts of the window, so that they reach it from every box: a multi-line box takes Enter
+    // alone as a line break. The keypad's Enter is Qt::Key_Enter.
+    for (const QKeyCombination key : {Qt::CTRL | Qt::Key_Return, Qt::CTRL | Qt::Key_Enter}) {
+        auto* save = new QShortcut(QKeySequence(key), this);
+        save->setContext(Qt::WindowShortcut);
+        connect(save, &QShortcut::activated, SpeedButton1.get(), &platform::SpeedButton::click);
+    }
     makeOwnControls();
 }
 

@@ -46,7 +46,7 @@ private:
 // What the seven editor dialogs have in common: a fixed window, the `mode` the main window
 // sets before each showing, and "Сохранить" / "Отмена" at the bottom left. Cancel and the
 // close box (and Escape) end the dialog without writing; Save is each editor's own, most of them ending in
-// saveRecord().
+// saveRecord(). Ctrl+Enter, from any box, does what a click on "Сохранить" does.
 //
 // Shown in mode "edit", an editor remembers the record as it shows it: the current row of its
 // list, which the main window fills it from. Its update is written only while the record is

@@ -58,7 +58,9 @@ contents() {
         grep -qE "(^|, )$needed( |,|$)" <<<"$field" || fail "Depends lacks $needed: $field"
     done
     field=$(dpkg-deb --field "$deb" Recommends)
-    grep -qE "(^|, )odbc-mariadb( |,|$)" <<<"$field" || fail "Recommends lacks odbc-mariadb: $field"
+    for recommended in odbc-mariadb fonts-noto-color-emoji "xterm \\| x-terminal-emulator"; do
+        grep -qE "(^|, )$recommended( |,|$)" <<<"$field" || fail "Recommends lacks $recommended: $field"
+    done
 
     # No maintainer scripts: nothing runs on install or removal that could touch an account's data.
     dpkg-deb --control "$deb" "$work/control"

@@ -10,6 +10,7 @@
 
 #include <QHash>
 #include <QHeaderView>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
@@ -65,6 +66,9 @@ DBGrid::DBGrid(QWidget* parent)
     setItemDelegate(new CellDelegate(this));
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
+    // Tab at the last cell would go on to the first cell of the next row and so select another
+    // record, which the next button then acts on.
+    setTabKeyNavigation(false);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                     QAbstractItemView::AnyKeyPressed);
     verticalHeader()->setDefaultSectionSize(17);
@@ -100,6 +104,40 @@ int DBGrid::titleWidth(int section) const {
     if (width == widths.constEnd())
         width = widths.insert(key, header->sectionSizeHint(section));
     return *width;
+}
+
+void DBGrid::addMenuItem(const QString& caption, std::function<void()> handler) {
+    if (!m_menu) {
+        m_menu = new QMenu(this);
+        m_menu->setObjectName(objectName() + QStringLiteral("Menu"));
+    }
+    onTriggered(m_menu->addAction(caption), std::move(handler));
+}
+
+void DBGrid::contextMenuEvent(QContextMenuEvent* event) {
+    if (!m_menu) {
+        QTableView::contextMenuEvent(event);
+        return;
+    }
+    // Not exec(): the item's handler runs from the program's own event loop, as a click's does,
+    // and may show an editor modally.
+    m_menu->popup(event->globalPos());
+    event->accept();
+}
+
+void DBGrid::keyPressEvent(QKeyEvent* event) {
+    const bool menuKey = event->key() == Qt::Key_Menu && event->modifiers() == Qt::NoModifier;
+    const bool shiftF10 = event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier;
+    if (m_menu && (menuKey || shiftF10)) {
+        // At the current cell, where the keyboard works.
+        const QRect cell = visualRect(currentIndex());
+        const QPoint at = cell.isValid() ? cell.center() : QPoint(0, 0);
+        QContextMenuEvent menu(QContextMenuEvent::Keyboard, at, viewport()->mapToGlobal(at), event->modifiers());
+        contextMenuEvent(&menu);
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
 }
 
 void DBGrid::mousePressEvent(QMouseEvent* event) {

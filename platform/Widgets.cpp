@@ -4,7 +4,9 @@
 #include "Interaction.h"
 #include "ScrollBar.h"
 
+#include <QApplication>
 #include <QScreen>
+#include <QShortcut>
 #include <QStyleOptionTabWidgetFrame>
 #include <QStylePainter>
 #include <QTextBlock>
@@ -57,16 +59,37 @@ SplitText splitLines(const QString& text) {
 Form::Form(QWidget* parent, Qt::WindowFlags kind)
     : QWidget(parent, kind) {}
 
+namespace {
+
+// The frame the window system put around a window, as last seen; none before its first showing.
+QMargins frameOf(const QWidget& window) {
+    const QRect outer = window.frameGeometry();
+    const QRect inner = window.geometry();
+    return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+            outer.bottom() - inner.bottom()};
+}
+
+} // namespace
+
 void Form::centreOverParent() {
     if (!parentWidget())
         return;
     const QWidget* over = parentWidget()->window();
     const QRect room = over->screen()->availableGeometry();
-    const QSize outer = frameGeometry().size();
+    // Before the first showing the window manager has not framed the window yet: the frame of
+    // the window it opens over stands for its own. Centred by a frame of size 0 at its first
+    // showing and by its real frame from then on, it would open half a title bar lower the
+    // first time than ever after.
+    QMargins frame = frameOf(*this);
+    if (frame.isNull())
+        frame = frameOf(*over);
+    const QSize outer = size().grownBy(frame);
     QPoint topLeft = over->frameGeometry().center() - QPoint(outer.width() / 2, outer.height() / 2);
     topLeft.setX(std::clamp(topLeft.x(), room.left(), std::max(room.left(), room.right() + 1 - outer.width())));
     topLeft.setY(std::clamp(topLeft.y(), room.top(), std::max(room.top(), room.bottom() + 1 - outer.height())));
-    move(topLeft);
+    // The client area, not the frame (move() would place the frame, and before the first showing
+    // takes the place for the frame's whatever its size turns out to be).
+    setGeometry(QRect(topLeft + QPoint(frame.left(), frame.top()), size()));
 }
 
 void Form::setClientSize(int width, int height) {
@@ -146,6 +169,42 @@ void PageControl::paintEvent(QPaintEvent* event) {
 
 void PageControl::onShow(QWidget* page, std::function<void()> handler) {
     m_onShow[page] = std::move(handler);
+}
+
+void PageControl::takeSwitchKeysIn(QWidget* window) {
+    // Shortcuts of the window: the keys reach them before the focused control, which would take
+    // Ctrl+PgDn as a page down of its own.
+    const std::pair<QKeyCombination, int> keys[] = {
+        {Qt::CTRL | Qt::Key_Tab, 1},
+        {Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab, -1},
+        {Qt::CTRL | Qt::Key_PageDown, 1},
+        {Qt::CTRL | Qt::Key_PageUp, -1},
+    };
+    for (const auto& [key, by] : keys) {
+        auto* shortcut = new QShortcut(QKeySequence(key), window);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this, by = by] { step(by); });
+    }
+}
+
+void PageControl::step(int by) {
+    if (count() < 2)
+        return;
+    QWidget* left = currentWidget();
+    QWidget* focus = QApplication::focusWidget();
+    const bool focusOnPage = left && focus && left->isAncestorOf(focus);
+    setCurrentIndex((currentIndex() + by + count()) % count());
+    QWidget* shown = currentWidget();
+    if (!focusOnPage || shown == left)
+        return;
+    // The page's controls chain in their order after the page itself.
+    for (QWidget* w = shown->nextInFocusChain(); w && w != shown; w = w->nextInFocusChain()) {
+        if (shown->isAncestorOf(w) && w->isVisible() && w->isEnabled() && !w->focusProxy() &&
+            (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus) {
+            w->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
 }
 
 RichEdit::RichEdit(QWidget* parent)

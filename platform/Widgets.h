@@ -69,11 +69,17 @@ public:
     QWidget* addPage(const QString& caption);
     // The handler runs through the guard each time the page becomes the active tab.
     void onShow(QWidget* page, std::function<void()> handler);
+    // Ctrl+Tab and Ctrl+PgDn show the next tab, Ctrl+Shift+Tab and Ctrl+PgUp the previous one
+    // (round from the last to the first), wherever the focus is in the window, a grid included.
+    // A focus on the page left goes to the first control of the page shown.
+    void takeSwitchKeysIn(QWidget* window);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void step(int by);
+
     std::map<QWidget*, std::function<void()>> m_onShow;
 };
 

@@ -89,11 +89,19 @@ void DialogPlacesTest::editorsOpenCentredOverTheMainWindow() {
     seed().workingGroup(u"Офис"_s);
     QVERIFY(f().start());
     for (platform::SpeedButton* add : {Form1->SpeedButton1, Form1->SpeedButton4, Form1->SpeedButton9}) {
-        whileShown([&] { f().press(add); },
-                   [](QWidget& editor) {
-                       QVERIFY(editor.windowType() == Qt::Dialog);
-                       verifyCentredOverMainWindow(editor);
-                   });
+        // The second showing finds the window framed by the first one: it opens where the
+        // first one did all the same.
+        QList<QRect> places;
+        for (int showing = 0; showing < 2; ++showing) {
+            whileShown([&] { f().press(add); },
+                       [&](QWidget& editor) {
+                           QVERIFY(editor.windowType() == Qt::Dialog);
+                           verifyCentredOverMainWindow(editor);
+                           places.append(editor.geometry());
+                       });
+        }
+        QCOMPARE(places.size(), 2);
+        QCOMPARE(places.at(1), places.at(0));
     }
     // Escape ended each one without a word and without writing.
     QCOMPARE(f().db().rows(u"SELECT COUNT(*) FROM db_machine"_s), (QList<QStringList>{{u"0"_s}}));

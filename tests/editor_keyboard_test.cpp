@@ -3,9 +3,12 @@
 // writing, and the hub box keeps exactly what was typed into it for the port check and the save.
 
 #include "ProgramTest.h"
+#include "Query.h"
 #include "db_machine_.h"
+#include "db_users_.h"
 #include "pk.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QTest>
 
@@ -53,6 +56,10 @@ private slots:
     void escapeWritesNothing();
     void hubBoxKeepsWhatIsTyped_data();
     void hubBoxKeepsWhatIsTyped();
+    void ctrlEnterSaves_data();
+    void ctrlEnterSaves();
+    void machineBoxReachesAnyMachine_data();
+    void machineBoxReachesAnyMachine();
 
 private:
     // Every row of every table an editor writes.
@@ -197,6 +204,133 @@ void EditorKeyboardTest::hubBoxKeepsWhatIsTyped() {
     QCOMPARE(shown, typed);
     QCOMPARE(f().ui().messages(), message.isEmpty() ? QStringList{} : QStringList{message});
     QCOMPARE(f().db().rows(u"SELECT net_hub, id_utp_cable FROM db_machine"_s), (QList<QStringList>{{stored, u"3"_s}}));
+}
+
+void EditorKeyboardTest::ctrlEnterSaves_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("box"); // clicked (a check box is so toggled), then typed into
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<Qt::Key>("key");
+    // In a multi-line box Enter alone is a line break; with Ctrl it saves all the same.
+    QTest::newRow("working group, in the description")
+        << u"SpeedButton3"_s << u"description"_s << u"x"_s << Qt::Key_Return;
+    QTest::newRow("machine, the keypad's Enter") << u"SpeedButton6"_s << u"description"_s << u"x"_s << Qt::Key_Enter;
+    QTest::newRow("machine, in the hub box") << u"SpeedButton6"_s << u"net_hub"_s << u"Core"_s << Qt::Key_Return;
+    QTest::newRow("hub") << u"SpeedButton11"_s << u"net_hub_name"_s << u"x"_s << Qt::Key_Return;
+    QTest::newRow("user") << u"SpeedButton16"_s << u"description"_s << u"x"_s << Qt::Key_Return;
+    QTest::newRow("group") << u"SpeedButton24"_s << u"description"_s << u"x"_s << Qt::Key_Return;
+    QTest::newRow("share") << u"SpeedButton28"_s << u"share_address"_s << u"x"_s << Qt::Key_Return;
+    QTest::newRow("right, on a check box") << u"SpeedButton32"_s << u"CheckBox2"_s << QString() << Qt::Key_Return;
+}
+
+void EditorKeyboardTest::ctrlEnterSaves() {
+    QFETCH(QString, button);
+    QFETCH(QString, box);
+    QFETCH(QString, typed);
+    QFETCH(Qt::Key, key);
+
+    bool closed = false;
+    f().ui().onModal([&](platform::Form& editor) {
+        if (!activate(editor))
+            return;
+        auto* target = editor.findChild<QWidget*>(box);
+        QVERIFY(target);
+        if (auto* combo = qobject_cast<QComboBox*>(target))
+            target = combo->lineEdit();
+        else if (auto* scrolled = qobject_cast<QAbstractScrollArea*>(target))
+            target = scrolled->viewport();
+        QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(4, 4));
+        typeKeys(editor, typed);
+        press(editor, key, Qt::ControlModifier | (key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier));
+        closed = !editor.isVisible();
+        if (editor.isVisible())
+            editor.close();
+    });
+    const QList<QList<QStringList>> before = everything();
+    f().press(Form1->findChild<platform::SpeedButton*>(button));
+
+    QVERIFY2(closed, "the editor stayed open");
+    QCOMPARE(f().ui().messages(), QStringList());
+    QCOMPARE(f().ui().errors(), QStringList());
+    // Written as "Сохранить" writes it: the record changed, and no line break was typed.
+    const QList<QList<QStringList>> after = everything();
+    QVERIFY(after != before);
+    for (const QList<QStringList>& table : after) {
+        for (const QStringList& row : table) {
+            for (const QString& value : row)
+                QVERIFY2(!value.contains(u'\n') && !value.contains(u'\r'), qPrintable(value));
+        }
+    }
+}
+
+namespace {
+
+// Counts the rows that the program's queries read.
+class RowsRead : public platform::QueryObserver {
+public:
+    RowsRead() { platform::Query::setObserver(this); }
+    ~RowsRead() override { platform::Query::setObserver(nullptr); }
+    void executed(const platform::Query&) override {}
+    void fetched(const platform::Query&, bool row) override { m_rows += row ? 1 : 0; }
+    int rows() const { return m_rows; }
+
+private:
+    int m_rows = 0;
+};
+
+} // namespace
+
+void EditorKeyboardTest::machineBoxReachesAnyMachine_data() {
+    QTest::addColumn<QString>("keys"); // typed into the dropped-down list; empty: End
+    QTest::addColumn<QString>("chosen");
+    QTest::newRow("End") << QString() << u"pc-999"_s;
+    QTest::newRow("first letters, in another case") << u"ze"_s << u"Zeta-7"_s;
+    QTest::newRow("letters that begin many names") << u"pc-4"_s << u"pc-400"_s;
+}
+
+// Many more machines than the box reads at a time: End and typed letters reach any of them at
+// once, as in the hub box. The rows read are a few windows of the list (its first rows, the last
+// one that the list measures, those it goes to), however long the list.
+void EditorKeyboardTest::machineBoxReachesAnyMachine() {
+    QFETCH(QString, keys);
+    QFETCH(QString, chosen);
+
+    startAfresh();
+    const QString group = seed().workingGroup(u"Офис"_s);
+    constexpr int kMachines = 1000;
+    for (int i = 0; i < kMachines; ++i)
+        seed().machine({.name = i == 750 ? u"Zeta-7"_s : u"pc-%1"_s.arg(i, 3, 10, QChar(u'0')), .workingGroup = group});
+    QVERIFY(f().start());
+    f().clickRow(Form1->DBGrid1, 0);
+
+    QString shown;
+    int read = 0;
+    f().ui().onModal([&](platform::Form& editor) {
+        if (!activate(editor))
+            return;
+        QComboBox* box = Form5->machine_name;
+        QTest::mouseClick(box->lineEdit(), Qt::LeftButton, {}, QPoint(4, 4));
+        const RowsRead rows;
+        press(editor, Qt::Key_F4);
+        QWidget* list = box->view();
+        if (!QTest::qWaitFor([list] { return list->isVisible(); }, 5000))
+            return;
+        QWindow* popup = list->window()->windowHandle();
+        if (keys.isEmpty()) {
+            QTest::keyClick(popup, Qt::Key_End);
+        } else {
+            for (const QChar c : keys)
+                QTest::keyClick(popup, char(c.toLatin1()));
+        }
+        QTest::keyClick(popup, Qt::Key_Return);
+        read = rows.rows();
+        shown = box->currentText();
+        press(editor, Qt::Key_Escape);
+    });
+    f().press(Form1->SpeedButton14);
+
+    QCOMPARE(shown, chosen);
+    QVERIFY2(read < kMachines / 2, qPrintable(u"%1 rows read"_s.arg(read)));
 }
 
 ORVELLA_TEST_MAIN(EditorKeyboardTest)
