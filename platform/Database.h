@@ -83,6 +83,7 @@ private:
     // The layer's queries run their statements on the connection's handle.
     friend class Query;
     friend class Statement;
+    friend class CellStatement;
     odbc::RawHandle handle() const { return m_connection.get(); }
     void attach(Query* query);
     void detach(Query* query);

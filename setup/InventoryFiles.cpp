@@ -2,14 +2,18 @@
 
 #include "Database.h"
 #include "Error.h"
+#include "Interruption.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace setup {
@@ -17,6 +21,12 @@ namespace setup {
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// What tells a file made aside by this program from another's of a like name.
+const QString kAsideMark = u".orvella-part-"_s;
+// A file made aside that has not changed for so long is no other run's work in progress: a run
+// writes its file as it goes.
+constexpr qint64 kLeftoverAge = 15 * 60;
 
 // Moves the file to a name that must not exist yet; false when it does.
 bool moveToNewName(const QString& from, const QString& to) {
@@ -57,13 +67,15 @@ FileAside::FileAside(const QString& finalPath)
             throw platform::Error(u"Cannot make the folder %1."_s.arg(folder));
         QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
-    m_file.setFileTemplate(folder + u"/."_s + QFileInfo(m_finalPath).fileName() + u".XXXXXX"_s);
+    m_file.setFileTemplate(folder + u"/."_s + QFileInfo(m_finalPath).fileName() + kAsideMark + u"XXXXXX"_s);
     if (!m_file.open())
-        throw platform::Error(u"Cannot make a file in %1: %2"_s.arg(folder, m_file.errorString()));
+        throw platform::Error(u"Cannot write into the folder %1: %2."_s.arg(folder, m_file.errorString()));
     m_file.close();
+    removeOnForcedEnd(path());
 }
 
 FileAside::~FileAside() {
+    keepOnForcedEnd(path());
     if (m_file.autoRemove())
         QFile::remove(path() + u"-journal"_s);
 }
@@ -73,6 +85,25 @@ bool FileAside::moveIn() {
         return false;
     m_file.setAutoRemove(false);
     return true;
+}
+
+QStringList removeLeftoversAside(const QString& folder) {
+    static const QRegularExpression leftover(u"^\\..+"_s + QRegularExpression::escape(kAsideMark) +
+                                             u"[A-Za-z0-9]{6}(-journal)?$"_s);
+    const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-kLeftoverAge);
+    QStringList removed;
+    for (const QFileInfo& file : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+        struct stat status {};
+        const QByteArray name = QFile::encodeName(file.absoluteFilePath());
+        // A link or another account's file is never one of ours, whatever its name.
+        if (!leftover.match(file.fileName()).hasMatch() || lstat(name.constData(), &status) != 0 ||
+            !S_ISREG(status.st_mode) || status.st_uid != getuid() ||
+            QDateTime::fromSecsSinceEpoch(status.st_mtime, Qt::UTC) > before)
+            continue;
+        if (unlink(name.constData()) == 0)
+            removed.append(file.fileName());
+    }
+    return removed;
 }
 
 } // namespace setup

@@ -3,6 +3,7 @@
 #include "DataSources.h"
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryFile>
 
 namespace platform {
@@ -24,6 +25,9 @@ void openSqliteFile(platform::Database& database, const QString& driver, const Q
 // to the final name whole once it is done. Until then, and when it is dropped unfinished, nothing
 // stands under the final name; the temporary file and the journal SQLite keeps beside it are
 // removed when the object goes, unless moved in. (An empty file is an empty SQLite database.)
+//
+// A run ended by SIGKILL leaves the file as ".NAME.orvella-part-XXXXXX" (and SQLite's
+// "-journal" beside it): removeLeftoversAside finds them by that pattern.
 class FileAside {
 public:
     // Makes the folder when it is missing. Throws platform::Error when the file cannot be made.
@@ -41,5 +45,10 @@ private:
     QString m_finalPath;
     QTemporaryFile m_file;
 };
+
+// Removes from the folder the files made aside that a run ended at once left behind: of that
+// name, regular files of this account, unchanged for a quarter of an hour (a run still going
+// writes its file as it goes). Returns their names.
+QStringList removeLeftoversAside(const QString& folder);
 
 } // namespace setup

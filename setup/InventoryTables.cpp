@@ -2,6 +2,7 @@
 
 #include "Database.h"
 #include "Error.h"
+#include "Lookup.h"
 #include "Query.h"
 
 #include <algorithm>
@@ -68,6 +69,19 @@ QStringList describeTables(const QList<TableState>& tables) {
             lines.append(u"Table %1 lacks the columns %2"_s.arg(table.name, table.missingColumns.join(u", "_s)));
     }
     return lines;
+}
+
+QList<QStringList> selectRows(platform::Database& database, const QString& sql, const QStringList& values) {
+    platform::Query query(database, u"setup"_s);
+    inventory::lookup(query, sql, values);
+    QList<QStringList> rows;
+    for (int row = 0; row < query.rowCount(); ++row) {
+        QStringList columns;
+        for (int column = 0; column < query.columnCount(); ++column)
+            columns.append(query.value(row, column));
+        rows.append(columns);
+    }
+    return rows;
 }
 
 bool allComplete(const QList<TableState>& tables) {

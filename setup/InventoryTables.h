@@ -37,4 +37,8 @@ QStringList describeTables(const QList<TableState>& tables);
 
 bool allComplete(const QList<TableState>& tables);
 
+// Every row of a statement's result, each as its values in column order (a null as ""), the
+// values bound to the statement's placeholders in order.
+QList<QStringList> selectRows(platform::Database& database, const QString& sql, const QStringList& values = {});
+
 } // namespace setup

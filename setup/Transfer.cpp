@@ -1,14 +1,20 @@
 #include "Transfer.h"
 
+#include "CellStatement.h"
 #include "Database.h"
 #include "Error.h"
+#include "Interruption.h"
 #include "InventoryTables.h"
 #include "Lookup.h"
 #include "Query.h"
+#include "StoredValues.h"
 
 #include <QFileInfo>
 #include <QSet>
 #include <algorithm>
+#include <map>
+#include <memory>
+#include <optional>
 
 namespace setup {
 
@@ -19,20 +25,6 @@ namespace {
 // Rows read from the source at a time, in the order of their keys: what one read holds in
 // memory, whatever the size of the table.
 constexpr int kRowsAtATime = 1000;
-
-// Every row of a statement's result, each as its values in column order (a null as "").
-QList<QStringList> selectRows(platform::Database& database, const QString& sql, const QStringList& values = {}) {
-    platform::Query query(database, u"copy"_s);
-    inventory::lookup(query, sql, values);
-    QList<QStringList> rows;
-    for (int row = 0; row < query.rowCount(); ++row) {
-        QStringList columns;
-        for (int column = 0; column < query.columnCount(); ++column)
-            columns.append(query.value(row, column));
-        rows.append(columns);
-    }
-    return rows;
-}
 
 QString selectValue(platform::Database& database, const QString& sql, const QStringList& values = {}) {
     const QList<QStringList> rows = selectRows(database, sql, values);
@@ -128,27 +120,77 @@ void continueKeysAbove(platform::Database& target, const TableDefinition& table,
     execute(target, u"DELETE FROM %1 WHERE %2 = :key"_s.arg(name, key), {QString::number(highest)});
 }
 
-// Copies one table in the order of its keys, a few rows at a time. Each row is read with a flag
-// per column that tells a null from the empty text, and written with NULL where it held one.
+// Reads one table in the order of its keys, a few rows at a time, each value as it is stored.
+class TableReader {
+public:
+    TableReader(platform::Database& source, const TableDefinition& table)
+        : m_database(source)
+        , m_columns(sourceColumns(source, table))
+        , m_reads(resultReads(m_columns)) {
+        const QString key = source.quoteIdentifier(table.columns.first());
+        const QString from =
+            u"SELECT %1 FROM %2"_s.arg(selectList(source, m_columns), source.quoteIdentifier(table.name));
+        // A statement with a LIMIT of its own is read whole when it runs.
+        const QString order = u" ORDER BY %1 LIMIT %2"_s.arg(key).arg(kRowsAtATime);
+        m_first = from + order;
+        m_after = from + u" WHERE %1 > ?"_s.arg(key) + order;
+    }
+
+    // The next rows, each as its values in the schema's order; none when none were left. Stops
+    // with platform::Error when a signal came.
+    std::vector<std::vector<platform::Cell>> nextRows() {
+        throwIfInterrupted();
+        const bool first = !m_lastKey;
+        if (!m_statement || first != m_readingFirst) {
+            m_statement.reset();
+            m_statement = std::make_unique<platform::CellStatement>(m_database, first ? m_first : m_after);
+            m_readingFirst = first;
+        }
+        m_statement->execute(first ? std::vector<platform::Cell>{} : std::vector{*m_lastKey});
+        std::vector<std::vector<platform::Cell>> rows;
+        while (std::optional<std::vector<platform::Cell>> row = m_statement->fetch(m_reads))
+            rows.push_back(storedValues(m_columns, *row));
+        m_statement->closeResult();
+        if (!rows.empty())
+            m_lastKey = rows.back().front();
+        return rows;
+    }
+
+private:
+    platform::Database& m_database;
+    QList<SourceColumn> m_columns;
+    QList<platform::CellRead> m_reads;
+    QString m_first;
+    QString m_after;
+    std::unique_ptr<platform::CellStatement> m_statement;
+    bool m_readingFirst = true;
+    std::optional<platform::Cell> m_lastKey;
+};
+
+// Refuses, before anything is written, a row whose values the target's columns would not store
+// exactly, naming the table, the row's key and the column.
+void requireStoredExactly(const TableDefinition& table, const QList<TargetColumn>& columns,
+                          const std::vector<platform::Cell>& row) {
+    const platform::Cell& key = row.front();
+    const QString keyText =
+        key.kind == platform::Cell::Kind::Integer ? QString::number(key.integer) : QString::fromUtf8(key.bytes);
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        const QString why = refusal(columns.at(i), row.at(size_t(i)));
+        if (!why.isEmpty())
+            throw platform::Error(u"in the table %1 the row with the key %2 %3 in its column %4."_s.arg(
+                table.name, keyText, why, columns.at(i).name));
+    }
+}
+
+// Copies one table's rows, a batch at a time, each written with every value bound as it is
+// stored (a null as a null, a blob as a blob); a real is given as its exact digits and converted
+// by the target.
 class TableCopy {
 public:
     TableCopy(const InventoryEnd& source, const InventoryEnd& target, const TableDefinition& table)
         : m_target(target)
         , m_table(table)
-        , m_reader(source.database, u"copy"_s)
-        , m_writer(target.database, u"copy"_s) {
-        QStringList columns;
-        QStringList nullFlags;
-        for (const QString& column : table.columns) {
-            columns.append(source.database.quoteIdentifier(column));
-            nullFlags.append(u"(%1 IS NULL)"_s.arg(columns.last()));
-        }
-        const QString key = columns.first();
-        m_select = u"SELECT %1, %2 FROM %3"_s.arg(columns.join(u", "_s), nullFlags.join(u", "_s),
-                                                  source.database.quoteIdentifier(table.name));
-        // A statement with a LIMIT of its own is read whole when it runs.
-        m_order = u" ORDER BY %1 LIMIT %2"_s.arg(key).arg(kRowsAtATime);
-        m_after = u" WHERE %1 > :after"_s.arg(key);
+        , m_reader(source.database, table) {
         for (const QString& column : table.columns)
             m_targetColumns.append(target.database.quoteIdentifier(column));
     }
@@ -158,59 +200,67 @@ public:
 
     // Copies the next rows; false when none were left.
     bool copyMore() {
-        m_reader.setSql(m_select + (m_lastKey.isEmpty() ? QString() : m_after) + m_order);
-        if (!m_lastKey.isEmpty())
-            m_reader.setParam(0, m_lastKey);
-        m_reader.open();
-        const int rows = m_reader.rowCount();
-        for (int row = 0; row < rows; ++row)
+        const std::vector<std::vector<platform::Cell>> rows = m_reader.nextRows();
+        for (const std::vector<platform::Cell>& row : rows)
             write(row);
-        m_reader.close();
-        return rows > 0;
+        return !rows.empty();
     }
 
     qint64 copied() const { return m_copied; }
 
 private:
-    void write(int row) {
-        const int columns = int(m_table.columns.size());
-        const QString key = m_reader.value(row, 0);
-        if (m_taken.contains(key.toLongLong()))
+    void write(const std::vector<platform::Cell>& row) {
+        const qint64 key = row.front().integer;
+        if (m_taken.contains(key))
             throw platform::Error(
                 u"its table %1 uses the key %2 already; --append adds rows only under keys the target does not use."_s
-                    .arg(m_table.name, key));
-        QStringList values;
-        QStringList placeholders;
-        for (int column = 0; column < columns; ++column) {
-            if (m_reader.value(row, columns + column) == u"1"_s) {
-                placeholders.append(u"NULL"_s);
-            } else {
-                placeholders.append(u":v%1"_s.arg(column));
-                values.append(m_reader.value(row, column));
-            }
-        }
-        inventory::setStatement(
-            m_writer,
-            u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(m_target.database.quoteIdentifier(m_table.name),
-                                                     m_targetColumns.join(u", "_s), placeholders.join(u", "_s)),
-            values);
-        m_writer.execSql();
-        m_lastKey = key;
+                    .arg(m_table.name)
+                    .arg(key));
+        QStringList markers;
+        for (const platform::Cell& value : row)
+            markers.append(value.kind == platform::Cell::Kind::Real ? u"CAST(? AS REAL)"_s : u"?"_s);
+        statementFor(markers.join(u", "_s)).execute(row);
         ++m_copied;
+    }
+
+    // The insert for one shape of row; a table has one or, with reals, a few.
+    platform::CellStatement& statementFor(const QString& markers) {
+        std::unique_ptr<platform::CellStatement>& statement = m_inserts[markers];
+        if (!statement)
+            statement = std::make_unique<platform::CellStatement>(
+                m_target.database,
+                u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(m_target.database.quoteIdentifier(m_table.name),
+                                                         m_targetColumns.join(u", "_s), markers));
+        return *statement;
     }
 
     const InventoryEnd& m_target;
     const TableDefinition& m_table;
-    platform::Query m_reader;
-    platform::Query m_writer;
-    QString m_select;
-    QString m_after;
-    QString m_order;
+    TableReader m_reader;
     QStringList m_targetColumns;
+    std::map<QString, std::unique_ptr<platform::CellStatement>> m_inserts;
     QSet<qint64> m_taken;
-    QString m_lastKey;
     qint64 m_copied = 0;
 };
+
+// Reads every row of the source and refuses the first that the target would not store exactly,
+// and a table whose keys the target could not continue above, before anything is written.
+void requireCopiedExactly(const InventoryEnd& source, const InventoryEnd& target,
+                          const QList<TableDefinition>& schema) {
+    for (const TableDefinition& table : schema) {
+        const QList<TargetColumn> columns = targetColumns(target.database, table);
+        TableReader reader(source.database, table);
+        for (auto rows = reader.nextRows(); !rows.empty(); rows = reader.nextRows())
+            for (const std::vector<platform::Cell>& row : rows)
+                requireStoredExactly(table, columns, row);
+        const qint64 highest = highestKeyHandedOut(source.database, table);
+        if (highest >= columns.first().highest)
+            throw platform::Error(u"the table %1 has handed out the key %2, and the target's key column goes no higher "
+                                  u"than %3: no new row could get a key above it."_s.arg(table.name)
+                                      .arg(highest)
+                                      .arg(columns.first().highest));
+    }
+}
 
 QSet<qint64> keysOf(platform::Database& database, const TableDefinition& table) {
     QSet<qint64> keys;
@@ -244,6 +294,8 @@ QList<CopiedTable> copyInOneTransaction(const InventoryEnd& source, const Invent
         throw platform::Error(
             u"it holds rows already (%1); pass --append to add the copied rows to them."_s.arg(occupied.join(u", "_s)));
 
+    requireCopiedExactly(source, target, schema);
+
     QList<CopiedTable> copied;
     qint64 done = 0;
     for (qsizetype i = 0; i < schema.size(); ++i) {
@@ -260,6 +312,7 @@ QList<CopiedTable> copyInOneTransaction(const InventoryEnd& source, const Invent
         continueKeysAbove(target.database, table, highestKeyHandedOut(source.database, table));
         copied.append({table.name, copy.copied()});
     }
+    throwIfInterrupted();
     writing.commit();
     progress.done();
     return copied;
@@ -276,7 +329,14 @@ QList<CopiedTable> copyInventory(const InventoryEnd& source, const InventoryEnd&
         return copyInOneTransaction(source, target, schema, append, progress);
     } catch (const platform::Error& e) {
         progress.done();
-        throw platform::Error(u"Nothing was copied into %1: %2"_s.arg(target.name, e.text().trimmed()));
+        // A statement cancelled for a signal fails with the driver's words; the signal is the cause.
+        QString why = e.text().trimmed();
+        try {
+            throwIfInterrupted();
+        } catch (const platform::Error& interruption) {
+            why = interruption.text();
+        }
+        throw platform::Error(u"Nothing was copied into %1: %2"_s.arg(target.name, why));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "DataSources.h"
 #include "Database.h"
 #include "Error.h"
+#include "Interruption.h"
 #include "InventoryCommands.h"
 #include "InventoryFiles.h"
 #include "InventoryTables.h"
@@ -8,6 +9,7 @@
 #include "Transfer.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTextStream>
 #include <cstdio>
 #include <unistd.h>
@@ -60,8 +62,36 @@ QList<TableDefinition> schemaFor(platform::Database& database) {
     return readSchemaScript(schemaScriptPath(isSqlite(database) ? u"sqlite"_s : u"mariadb"_s));
 }
 
+// A name as a person can read it on one line: quoted, a line break written as \\n.
+QString shownWithEscapes(QString name) {
+    name.replace(u'\\', u"\\\\"_s).replace(u'\n', u"\\n"_s).replace(u'\r', u"\\r"_s).replace(u'\t', u"\\t"_s);
+    return u'\'' + name + u'\'';
+}
+
+// A file name that a data source can carry: odbc.ini holds no line breaks.
+void requireNameForDataSource(const QString& file, const QString& what) {
+    static const QRegularExpression control(u"[\\x00-\\x1f\\x7f]"_s);
+    if (file.contains(control))
+        throw platform::Error(u"The name %1 of %2 holds a line break or another control character, which an ODBC data "
+                              u"source cannot carry; nothing was written."_s.arg(shownWithEscapes(file), what));
+}
+
+// Connects to a data source as one end of a copy. One served by the SQLite driver that names a
+// file that is not there is refused: without NoCreat=1 the driver would make an empty one.
+void openEnd(platform::Database& database, const QString& name) {
+    if (const std::optional<DataSourceEntry> entry = findDataSource(name);
+        entry && usesSqliteDriver(entry->attributes)) {
+        const QString file = attribute(entry->attributes, u"Database"_s);
+        if (!file.isEmpty() && !QFileInfo::exists(file))
+            throw platform::Error(
+                u"The data source %1 names the file %2, which does not exist; nothing was copied."_s.arg(name, file));
+    }
+    openDataSource(database, name);
+}
+
 // An existing inventory file, opened as the source of a copy.
 void openInventoryFile(platform::Database& database, const QString& file, const CommonOptions& options) {
+    requireNameForDataSource(file, u"the inventory file"_s);
     if (!QFileInfo(file).isFile())
         throw platform::Error(u"There is no file %1; nothing was copied."_s.arg(file));
     try {
@@ -86,8 +116,9 @@ int copyFrom(const InventoryEnd& source, const QString& targetName, bool append,
     // The source first: a file that is no inventory is refused before the target asks for its password.
     requireInventory(source, schemaFor(source.database));
     platform::Database target;
-    openDataSource(target, targetName);
+    openEnd(target, targetName);
     const InventoryEnd to{target, dataSourceName(targetName)};
+    InterruptionGuard stopsOnSignals;
     ProgressLine progress;
     const QList<CopiedTable> copied = copyInventory(source, to, schemaFor(target), append, progress);
     printCopied(out, u"Copied %1 into %2 (%3)"_s.arg(source.name, to.name, target.engineName()), copied);
@@ -108,7 +139,7 @@ int runCopy(const CopyOptions& options, QTextStream& out) {
         if (options.from.compare(options.to, Qt::CaseInsensitive) == 0)
             throw platform::Error(
                 u"The source and the target are both the data source %1; nothing was copied."_s.arg(options.to));
-        openDataSource(source, options.from);
+        openEnd(source, options.from);
         sourceName = dataSourceName(options.from);
     }
     return copyFrom({source, sourceName}, options.to, options.append, out);
@@ -125,13 +156,17 @@ int runRestore(const BackupOptions& options, QTextStream& out) {
 int runBackup(const BackupOptions& options, QTextStream& out) {
     TerminalLogin login(passwordSource(options));
     const QString file = QFileInfo(options.file).absoluteFilePath();
+    requireNameForDataSource(file, u"the backup"_s);
     if (QFileInfo::exists(file))
         throw platform::Error(u"%1 exists already; a backup goes into a new file. Nothing was written."_s.arg(file));
     const QString driver = sqliteDriver(options);
     const QList<TableDefinition> schema = readSchemaScript(schemaScriptPath(u"sqlite"_s));
     platform::Database source;
-    openDataSource(source, kProgramDataSource);
+    openEnd(source, kProgramDataSource);
 
+    InterruptionGuard stopsOnSignals;
+    for (const QString& leftover : removeLeftoversAside(QFileInfo(file).absolutePath()))
+        out << "Removed " << leftover << ", left by an earlier run that was stopped at once.\n";
     FileAside partial(file);
     QList<CopiedTable> copied;
     {

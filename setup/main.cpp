@@ -12,14 +12,17 @@
 
 #include "Commands.h"
 #include "Error.h"
+#include "Interruption.h"
 #include "InventoryCommands.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QRegularExpression>
 #include <QTextStream>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 
 using namespace Qt::StringLiterals;
 
@@ -46,6 +49,10 @@ struct CommandLine {
     QCommandLineOption showPasswords{u"show-passwords"_s,
                                      u"report: print the accounts' passwords instead of ********."_s};
 
+    const QList<QCommandLineOption> all{database, replace, passwordStdin, driver,       server,
+                                        port,     socket,  from,          fromFile,     to,
+                                        append,   id,      unixNewlines,  showPasswords};
+
     CommandLine() {
         parser.setApplicationDescription(
             u"Sets up the ODBC data source pk that Orvella opens, copies, backs up and restores the inventory behind "
@@ -55,10 +62,38 @@ struct CommandLine {
                                      u"[argument]"_s);
         parser.addHelpOption();
         parser.addVersionOption();
-        parser.addOptions({database, replace, passwordStdin, driver, server, port, socket, from, fromFile, to, append,
-                           id, unixNewlines, showPasswords});
+        parser.addOptions(all);
     }
 };
+
+[[noreturn]] void usageError(const QString& text);
+
+// Where a command line went wrong: the first argument before "--" that begins with "-" and names
+// no option (a file name that begins with "-" among them), or the parser's own words.
+QString parseFailure(const CommandLine& line, const QStringList& arguments) {
+    QStringList known;
+    for (const QCommandLineOption& option : line.all)
+        known += option.names();
+    known += {u"h"_s, u"help"_s, u"?"_s, u"v"_s, u"version"_s};
+    for (const QString& argument : arguments.mid(1)) {
+        if (argument == u"--"_s)
+            break;
+        if (!argument.startsWith(u'-') || argument == u"-"_s)
+            continue;
+        const QString name = argument.mid(argument.startsWith(u"--"_s) ? 2 : 1).section(u'=', 0, 0);
+        if (!known.contains(name))
+            return u"unknown option '%1' (a file name that begins with - goes after --, as in: -- %1)."_s.arg(argument);
+    }
+    return line.parser.errorText() + u'.';
+}
+
+// An option given with an empty value ("--from-file=") names nothing.
+void refuseEmptyValues(const CommandLine& line) {
+    for (const QCommandLineOption* option : {&line.database, &line.driver, &line.server, &line.port, &line.socket,
+                                             &line.from, &line.fromFile, &line.to, &line.id})
+        if (line.parser.isSet(*option) && line.parser.value(*option).isEmpty())
+            usageError(u"--%1 was given an empty value."_s.arg(option->names().first()));
+}
 
 [[noreturn]] void usageError(const QString& text) {
     std::fprintf(stderr, "orvella-setup: %s\nTry orvella-setup --help.\n", qPrintable(text));
@@ -93,7 +128,10 @@ QString operand(const CommandLine& line, const QString& command, const QString& 
     refuseMoreThan(line, command, 1);
     if (line.parser.positionalArguments().size() < 2)
         usageError(missing);
-    return line.parser.positionalArguments().at(1);
+    const QString given = line.parser.positionalArguments().at(1);
+    if (given.isEmpty())
+        usageError(u"%1 was given an empty name; %2"_s.arg(command, missing));
+    return given;
 }
 
 int runReportCommand(const CommandLine& line, const QString& command, QTextStream& out) {
@@ -186,6 +224,18 @@ int run(const CommandLine& line, const QString& command, QTextStream& out) {
     usageError(u"unknown command '%1'."_s.arg(command));
 }
 
+// The status once the output is out: a run that could not write all it printed (a full disk, a
+// closed pipe) did not do all it was asked, and a run that a signal interrupted says which.
+int finalStatus(int status) {
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "orvella-setup: cannot write to standard output: %s\n", std::strerror(errno));
+        status = status == setup::Success ? setup::Failure : status;
+    }
+    if (const int signal = setup::interruptingSignal())
+        return 128 + signal;
+    return status;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -197,17 +247,26 @@ int main(int argc, char** argv) {
     QCoreApplication::setApplicationVersion(QStringLiteral(ORVELLA_VERSION));
 
     CommandLine line;
-    line.parser.process(application);
+    if (!line.parser.parse(QCoreApplication::arguments()))
+        usageError(parseFailure(line, QCoreApplication::arguments()));
+    if (line.parser.isSet(u"help"_s))
+        line.parser.showHelp(setup::Success);
+    if (line.parser.isSet(u"version"_s))
+        line.parser.showVersion();
+    refuseEmptyValues(line);
     const QStringList arguments = line.parser.positionalArguments();
     if (arguments.isEmpty())
         usageError(u"name one command: init, mariadb, check, copy, backup, restore or report."_s);
 
-    QTextStream out(stdout);
-    try {
-        return run(line, arguments.first(), out);
-    } catch (const platform::Error& e) {
-        out.flush();
-        std::fprintf(stderr, "orvella-setup: %s\n", qPrintable(e.text().trimmed()));
-        return setup::Failure;
+    int status = setup::Failure;
+    {
+        QTextStream out(stdout);
+        try {
+            status = run(line, arguments.first(), out);
+        } catch (const platform::Error& e) {
+            out.flush();
+            std::fprintf(stderr, "orvella-setup: %s\n", qPrintable(e.text().trimmed()));
+        }
     }
+    return finalStatus(status);
 }

@@ -107,6 +107,8 @@ private slots:
 
     void wrongCommandLinesAreRefused_data();
     void wrongCommandLinesAreRefused();
+    void exitStatusesSayHowItWent_data();
+    void exitStatusesSayHowItWent();
 
     void initMakesTheInventoryAndItsDataSource();
     void initLeavesAnExistingDataSourceAlone();
@@ -175,6 +177,64 @@ void SetupTest::wrongCommandLinesAreRefused() {
     VERIFY_RUN(run, 2);
     VERIFY_SAYS(run, says);
     QVERIFY(!QFile::exists(account.odbcIni()));
+}
+
+void SetupTest::exitStatusesSayHowItWent_data() {
+    QTest::addColumn<QStringList>("arguments"); // FOLDER: a new folder of the test's own
+    QTest::addColumn<bool>("fullOutput");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("says");
+    const QStringList backup{u"backup"_s, u"--password-stdin"_s};
+    QTest::newRow("a file name that begins with -")
+        << (backup + QStringList{u"-dash.sqlite"_s}) << false << 2 << u"unknown option '-dash.sqlite'"_s;
+    QTest::newRow("an empty --from-file")
+        << QStringList{u"copy"_s, u"--from-file="_s} << false << 2 << u"--from-file was given an empty value."_s;
+    QTest::newRow("an empty backup name")
+        << (backup + QStringList{u""_s}) << false << 2 << u"backup was given an empty name"_s;
+    QTest::newRow("a backup name with a line feed") << (backup + QStringList{u"FOLDER/a\nb.sqlite"_s}) << false << 1
+                                                    << u"FOLDER/a\\nb.sqlite' of the backup holds a line break"_s;
+    QTest::newRow("a backup where no file can be made")
+        << (backup + QStringList{u"/proc/backup.sqlite"_s}) << false << 1 << u"Cannot write into the folder /proc"_s;
+    QTest::newRow("a data source that names a missing file")
+        << QStringList{u"copy"_s, u"--from"_s, u"gone"_s, u"--password-stdin"_s} << false << 1
+        << u"The data source gone names the file FOLDER/gone.sqlite, which does not exist; nothing was copied."_s;
+    QTest::newRow("check with its output lost")
+        << QStringList{u"check"_s, u"--password-stdin"_s} << true << 1 << u"cannot write to standard output"_s;
+    QTest::newRow("backup with its output lost")
+        << (backup + QStringList{u"FOLDER/b.sqlite"_s}) << true << 1 << u"cannot write to standard output"_s;
+}
+
+// 2 for a wrong command line, 1 for a failure, 0 only when all was done and printed; each
+// refusal one sentence about what was given, with no file left and no toolkit warning.
+void SetupTest::exitStatusesSayHowItWent() {
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, fullOutput);
+    QFETCH(int, status);
+    QFETCH(QString, says);
+    test::TestDatabase pk;
+    QTemporaryDir folder;
+    arguments.replaceInStrings(u"FOLDER"_s, folder.path());
+    says.replace(u"FOLDER"_s, folder.path());
+    QProcessEnvironment environment = currentEnvironment();
+    const QString odbcIni = folder.filePath(u"odbc.ini"_s);
+    writeFile(odbcIni, readFile(pk.odbcIniPath()) +
+                           u"\n[gone]\nDriver=%1\nDatabase=%2\n"_s.arg(QStringLiteral(ORVELLA_SQLITE_DRIVER),
+                                                                       folder.filePath(u"gone.sqlite"_s)));
+    environment.insert(u"ODBCINI"_s, odbcIni);
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    if (fullOutput)
+        process.setStandardOutputFile(u"/dev/full"_s);
+    process.start(QStringLiteral(ORVELLA_SETUP_PROGRAM), arguments);
+    process.write(passwordLine().toUtf8());
+    process.closeWriteChannel();
+    QVERIFY(process.waitForFinished(60000));
+    const QString output = QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
+    QVERIFY2(process.exitStatus() == QProcess::NormalExit && process.exitCode() == status,
+             qPrintable(u"exit %1:\n%2"_s.arg(process.exitCode()).arg(output)));
+    QVERIFY2(output.contains(says), qPrintable(output));
+    QVERIFY2(!output.contains(u"QDir"_s) && !output.contains(u"orvella-part"_s), qPrintable(output));
+    QVERIFY(!QFile::exists(folder.filePath(u"gone.sqlite"_s)));
 }
 
 void SetupTest::initMakesTheInventoryAndItsDataSource() {

@@ -14,7 +14,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <atomic>
+#include <csignal>
+#include <poll.h>
+#include <pty.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using test::Run;
@@ -176,6 +180,11 @@ private slots:
     void serverKilledInTheMiddleLeavesTheTargetEmpty();
     void fullDiskLeavesNoHalfBackup();
     void backupWhileTheProgramHasItsListsOpen();
+    void hostileValuesKeepTheirStorageClass_data();
+    void hostileValuesKeepTheirStorageClass();
+    void signalInTheMiddleOfABackupLeavesNoFile_data();
+    void signalInTheMiddleOfABackupLeavesNoFile();
+    void nextBackupRemovesWhatAKilledOneLeft();
 };
 
 // SQLite → the run's engine → an SQLite backup → SQLite again.
@@ -378,6 +387,174 @@ void TransferTest::backupWhileTheProgramHasItsListsOpen() {
     VERIFY_RUN(restore, 0);
     QVERIFY(contents(restored) == shown);
     QVERIFY(f.ui().errors().isEmpty());
+}
+
+// The value as SQLite keeps it: its storage class and its bytes.
+const QString kStoredPassword = u"SELECT typeof(user_password), hex(user_password) FROM db_users ORDER BY id_user"_s;
+
+void TransferTest::hostileValuesKeepTheirStorageClass_data() {
+    QTest::addColumn<QString>("value"); // an SQLite expression
+    QTest::addColumn<bool>("fitsMariaDb");
+    QTest::newRow("a NUL inside a text") << u"'NUL>' || char(0) || '<NUL'"_s << true;
+    QTest::newRow("bytes that are not UTF-8") << u"CAST(x'41ff42c3' AS TEXT)"_s << false;
+    QTest::newRow("a blob") << u"x'00ff'"_s << false;
+    QTest::newRow("a blob of UTF-8 bytes") << u"x'616263'"_s << false;
+    QTest::newRow("4-byte UTF-8") << u"'пароль 😀'"_s << true;
+    QTest::newRow("a mebibyte of text") << u"hex(zeroblob(524288))"_s << true;
+    QTest::newRow("the empty text") << u"''"_s << true;
+    QTest::newRow("a null") << u"NULL"_s << true;
+}
+
+// An SQLite inventory written by another tool goes through backup and restore with every value's
+// bytes and storage class; a copy to MariaDB stores it exactly or refuses it, writing nothing.
+void TransferTest::hostileValuesKeepTheirStorageClass() {
+    QFETCH(QString, value);
+    QFETCH(bool, fitsMariaDb);
+    test::TestDatabase office(test::Engine::SQLite);
+    office.exec(
+        u"INSERT INTO db_users (id_user, user_name, user_password) VALUES (4611686018427387904, 'u', %1)"_s.arg(value));
+    const auto stored = office.rows(kStoredPassword);
+    QTemporaryDir folder;
+    const QString backup = folder.filePath(u"office.sqlite"_s);
+    VERIFY_RUN(Account(office).run({u"backup"_s, backup}), 0);
+    test::TestDatabase restored(test::Engine::SQLite);
+    VERIFY_RUN(Account(restored).run({u"restore"_s, backup}), 0);
+    QCOMPARE(restored.rows(kStoredPassword), stored);
+    QCOMPARE(restored.rows(u"SELECT typeof(id_user), id_user FROM db_users"_s),
+             (QList<QStringList>{{u"integer"_s, u"4611686018427387904"_s}}));
+
+    if (test::testEngine() != test::Engine::MariaDB)
+        return;
+    // MariaDB's keys here are INT: the row goes under a key the column holds.
+    office.exec(u"UPDATE db_users SET id_user = 7"_s);
+    office.exec(u"UPDATE sqlite_sequence SET seq = 7 WHERE name = 'db_users'"_s);
+    test::TestDatabase server;
+    const Run copy = Account(server).run({u"restore"_s, office.databaseName()});
+    if (!fitsMariaDb) {
+        VERIFY_RUN(copy, 1);
+        VERIFY_SAYS(copy,
+                    u"Nothing was copied into the data source pk: in the table db_users the row with the key 7 "_s);
+        VERIFY_SAYS(copy, u" in its column user_password."_s);
+        QCOMPARE(server.rows(u"SELECT COUNT(*) FROM db_users"_s), (QList<QStringList>{{u"0"_s}}));
+        return;
+    }
+    VERIFY_RUN(copy, 0);
+    const QStringList bytes = stored.value(0);
+    QCOMPARE(server.rows(u"SELECT user_password IS NULL, HEX(user_password) FROM db_users"_s),
+             (QList<QStringList>{{bytes.at(0) == u"null"_s ? u"1"_s : u"0"_s, bytes.at(1)}}));
+}
+
+namespace {
+
+// Enough rows for the progress line, and for a backup that is still going when it shows.
+void seedManyMachines(test::TestDatabase& db) {
+    const QString name = db.engine() == test::Engine::SQLite ? u"'pc-' || i"_s : u"CONCAT('pc-', i)"_s;
+    if (db.engine() == test::Engine::MariaDB)
+        db.exec(u"SET SESSION max_recursive_iterations = 100000"_s);
+    db.exec(u"INSERT INTO db_machine (machine_name, description) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT "
+            u"i + 1 FROM n WHERE i < 60000) SELECT %1, 'a machine of the office' FROM n"_s.arg(name));
+}
+
+// orvella-setup backup started with its standard error on a terminal, as a person runs it; returns
+// once its progress line shows, the backup under way.
+class BackupOnATerminal {
+public:
+    BackupOnATerminal(const Account& account, const QString& file) {
+        int terminal = -1;
+        if (openpty(&m_terminal, &terminal, nullptr, nullptr, nullptr) != 0)
+            return;
+        m_process.setChildProcessModifier([terminal] { dup2(terminal, STDERR_FILENO); });
+        account.start(m_process, {u"backup"_s, file});
+        close(terminal);
+        // The password goes out now: the terminal is read without the event loop.
+        m_process.waitForStarted(test::kProcessWait);
+        m_process.waitForBytesWritten(test::kProcessWait);
+    }
+    ~BackupOnATerminal() {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished();
+        }
+        close(m_terminal);
+    }
+
+    // Reads the terminal until the progress line shows; false when it did not within a minute.
+    bool waitForProgress() {
+        for (int i = 0; i < 600 && m_shown.indexOf("rows in all") < 0; ++i) {
+            pollfd waiting{m_terminal, POLLIN, 0};
+            if (poll(&waiting, 1, 100) > 0) {
+                char bytes[4096];
+                const ssize_t got = read(m_terminal, bytes, sizeof bytes);
+                if (got <= 0)
+                    return false;
+                m_shown.append(bytes, got);
+            }
+        }
+        return m_shown.indexOf("rows in all") >= 0;
+    }
+    QProcess& process() { return m_process; }
+    QByteArray shown() const { return m_shown; }
+
+private:
+    int m_terminal = -1;
+    QProcess m_process;
+    QByteArray m_shown;
+};
+
+} // namespace
+
+void TransferTest::signalInTheMiddleOfABackupLeavesNoFile_data() {
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGINT") << int(SIGINT);
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGHUP") << int(SIGHUP);
+}
+
+void TransferTest::signalInTheMiddleOfABackupLeavesNoFile() {
+    QFETCH(int, signal);
+    test::TestDatabase db;
+    seedManyMachines(db);
+    QTemporaryDir folder;
+    const QString file = folder.filePath(u"backup.sqlite"_s);
+    const Account account(db);
+    BackupOnATerminal backup(account, file);
+    QVERIFY2(backup.waitForProgress(), backup.shown().constData());
+    ::kill(pid_t(backup.process().processId()), signal);
+    QVERIFY(backup.process().waitForFinished(test::kProcessWait));
+    const QString output = QString::fromUtf8(backup.process().readAll());
+    QCOMPARE(backup.process().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(backup.process().exitCode(), 128 + signal);
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList());
+}
+
+void TransferTest::nextBackupRemovesWhatAKilledOneLeft() {
+    test::TestDatabase db;
+    seedManyMachines(db);
+    QTemporaryDir folder;
+    const Account account(db);
+    {
+        BackupOnATerminal backup(account, folder.filePath(u"first.sqlite"_s));
+        QVERIFY2(backup.waitForProgress(), backup.shown().constData());
+        ::kill(pid_t(backup.process().processId()), SIGKILL);
+        QVERIFY(backup.process().waitForFinished(test::kProcessWait));
+    }
+    const QStringList left = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden);
+    QCOMPARE(left.size(), 2);
+    QVERIFY2(left.at(0).startsWith(u".first.sqlite.orvella-part-"_s), qPrintable(left.join(u' ')));
+    // Left an hour ago; a look-alike of this minute may be another run's, and stays.
+    for (const QString& name : left) {
+        QFile leftover(folder.filePath(name));
+        QVERIFY(leftover.open(QIODevice::ReadWrite));
+        QVERIFY(leftover.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+    }
+    const QString young = u".other.sqlite.orvella-part-Ab12Cd"_s;
+    test::writeFile(folder.filePath(young), {});
+
+    const Run second = account.run({u"backup"_s, folder.filePath(u"second.sqlite"_s)});
+    VERIFY_RUN(second, 0);
+    for (const QString& name : left)
+        VERIFY_SAYS(second, u"Removed %1, left by an earlier run that was stopped at once.\n"_s.arg(name));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{young, u"second.sqlite"_s}));
 }
 
 ORVELLA_TEST_MAIN(TransferTest)
