@@ -423,7 +423,7 @@ int Query::rowCountForView() {
 }
 
 bool Query::isEmpty() {
-    return !active() || !readRow(0);
+    return !active() || !readRow(m_firstRowThere);
 }
 
 void Query::moveTo(int row) {
@@ -455,7 +455,7 @@ void Query::first() {
         take(Step::WalkedOff);
         return;
     }
-    moveTo(0);
+    moveTo(m_firstRowThere);
 }
 
 void Query::next() {

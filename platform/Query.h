@@ -218,7 +218,8 @@ private:
     // The statement may be run for a window of its rows (a plain SELECT).
     bool m_windowed = false;
     KeyedWindows m_keyed;
-    // The rows above this one are gone (see readByKey); 0 while every row may be read.
+    // The rows above this one are gone (see readByKey): the first row there is, where first()
+    // goes; 0 while every row may be read.
     int m_firstRowThere = 0;
     QString m_executedText;
     QStringList m_paramNames;

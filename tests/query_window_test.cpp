@@ -65,6 +65,7 @@ private slots:
     void longListKeepsItsRowsOverAReconnect();
     void othersWritingBetweenWindowsRepeatOrSkipNoRow_data();
     void othersWritingBetweenWindowsRepeatOrSkipNoRow();
+    void rowsRemovedAboveAFarWindowLeaveItsRowsInPlace();
     void windowsKeepTheStatementsOwnOrder_data();
     void windowsKeepTheStatementsOwnOrder();
 
@@ -327,6 +328,40 @@ void QueryWindowTest::othersWritingBetweenWindowsRepeatOrSkipNoRow() {
     q.close();
     q.open();
     QCOMPARE(columnOf(q, u"id_machine"_s, byRowNumber), keysListed());
+}
+
+void QueryWindowTest::rowsRemovedAboveAFarWindowLeaveItsRowsInPlace() {
+    QList<int> keys;
+    for (int key = 1; key <= 400; ++key)
+        keys.append(key);
+    seedMachines(keys);
+    platform::Query q(connection(), u"Query2"_s);
+    q.setSql(u"SELECT * FROM db_machine"_s);
+    q.open();
+    // Far down the list, as the scroll bar dragged there reads it: the rows around the one asked.
+    q.moveTo(300);
+    QCOMPARE(q.fieldByName(u"id_machine"_s), u"301"_s);
+    QVERIFY(q.firstRowHeld() > 100);
+
+    // Another program removes rows above those read; scrolled up to the top, the list shows each
+    // row left once, next to the rows it held, and the places of the rows removed stay empty at
+    // its top until it is opened again.
+    inventory().exec(u"DELETE FROM db_machine WHERE id_machine IN ('3', '40', '41', '77', '98')"_s);
+    const int id = q.columnIndex(u"id_machine"_s);
+    QStringList upwards;
+    for (int row = 300; row >= 0; --row)
+        upwards.prepend(q.value(row, id));
+    QStringList expected(5, QString());
+    for (int key = 1; key <= 301; ++key) {
+        if (!QList<int>{3, 40, 41, 77, 98}.contains(key))
+            expected.append(QString::number(key));
+    }
+    QCOMPARE(upwards, expected);
+    q.first();
+    QCOMPARE(q.fieldByName(u"id_machine"_s), u"1"_s);
+    QCOMPARE(q.currentRow(), 5);
+    q.next();
+    QCOMPARE(q.fieldByName(u"id_machine"_s), u"2"_s);
 }
 
 void QueryWindowTest::windowsKeepTheStatementsOwnOrder_data() {
