@@ -64,9 +64,4 @@ QString KeyedWindows::before(Database& database, int limit) const {
                                                  QString::number(limit));
 }
 
-QString KeyedWindows::from(Database& database, int offset, int limit) const {
-    return u"%1 ORDER BY %2 LIMIT %3 OFFSET %4"_s.arg(m_text, database.quoteIdentifier(*m_key), QString::number(limit),
-                                                      QString::number(offset));
-}
-
 } // namespace platform

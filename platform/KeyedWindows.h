@@ -16,7 +16,9 @@ class Database;
 // is known for a plain single-table list ("SELECT * FROM table", or with "WHERE column=?"): a scan
 // of the table and a lookup in an index that holds only the filtered column give the rows in key
 // order on both engines; a lookup in an index with further columns gives them in the order of
-// those. Every other list is read by position, in the engine's own order.
+// those. Every other list is read by position, in the engine's own order. So is a keyed list where
+// no rows held are next to the rows wanted (its first window, a jump far into it): its own order
+// is key order, which MariaDB would sort again for an ORDER BY over a lookup in a prefix index.
 class KeyedWindows {
 public:
     // The list's statement, as it goes to the driver; whether it is keyed is settled when first
@@ -32,8 +34,6 @@ public:
     QString after(Database& database, int limit) const;
     // The same for the rows before the key, the nearest first.
     QString before(Database& database, int limit) const;
-    // The same for the rows from a position on, in key order.
-    QString from(Database& database, int offset, int limit) const;
 
 private:
     QString decide(Database& database) const;

@@ -200,7 +200,7 @@ Query::ReadRows Query::readByKey(const QString& key, const WindowPlan::Read& pla
     }
     // Away from the rows held: from a position, as the list stands now.
     m_firstRowThere = 0;
-    return readWindow(m_keyed.from(*m_database, plan.offset, plan.limit), {}, plan.limit, false, false);
+    return readRows(plan.offset, plan.limit, false);
 }
 
 bool Query::readRow(int row) {
