@@ -5,6 +5,8 @@
 #include "OdbcConnect.h"
 #include "PasswordProvider.h"
 #include "Query.h"
+#include "ResultReader.h"
+#include "Statement.h"
 #include "StatementText.h"
 
 namespace platform {
@@ -86,6 +88,7 @@ void Database::adopt(odbc::Handle connection, const QString& dataSource, const Q
     m_dataSource = dataSource;
     m_userName = userName;
     m_primaryKeys.clear();
+    m_indexes.clear();
     m_traits = EngineTraits::of(driverInfo(handle(), SQL_DBMS_NAME), driverInfo(handle(), SQL_IDENTIFIER_QUOTE_CHAR));
 }
 
@@ -237,6 +240,38 @@ QString Database::primaryKey(const QString& table) {
     QString key = columns.size() == 1 ? columns.first() : QString();
     m_primaryKeys.insert(table, key); // NOLINT(readability-suspicious-call-argument): the table's key
     return key;
+}
+
+std::optional<QList<QStringList>> Database::indexes(const QString& table) {
+    const auto known = m_indexes.constFind(table);
+    if (known != m_indexes.constEnd())
+        return *known;
+    QString sql;
+    switch (m_traits.engine) {
+    case EngineTraits::Engine::SQLite:
+        sql = u"SELECT il.name, ii.name FROM pragma_index_list(?) il, pragma_index_info(il.name) ii "
+              "ORDER BY il.name, ii.seqno"_s;
+        break;
+    case EngineTraits::Engine::MariaDB:
+        sql = u"SELECT INDEX_NAME, COLUMN_NAME FROM INFORMATION_SCHEMA.STATISTICS WHERE TABLE_SCHEMA = DATABASE() "
+              "AND TABLE_NAME = ? ORDER BY INDEX_NAME, SEQ_IN_INDEX"_s;
+        break;
+    case EngineTraits::Engine::Other:
+        return std::nullopt;
+    }
+    Statement statement(*this, sql);
+    statement.execute({table});
+    const ResultReader reader(statement);
+    QList<QStringList> found;
+    QString index;
+    while (std::optional<QStringList> row = reader.nextRow(2)) {
+        if (found.isEmpty() || row->value(0) != index)
+            found.append(QStringList());
+        index = row->value(0);
+        found.last().append(row->value(1));
+    }
+    m_indexes.insert(table, found);
+    return found;
 }
 
 void Database::attach(Query* query) {

@@ -4,7 +4,10 @@
 #include "OdbcHandle.h"
 
 #include <QHash>
+#include <QList>
 #include <QString>
+#include <QStringList>
+#include <optional>
 
 namespace platform {
 
@@ -75,6 +78,10 @@ public:
     // The key column of a table, as the engine reports it; empty when it has none or one the
     // layer can't use (a key of several columns).
     QString primaryKey(const QString& table);
+    // The indexes of a table, each as its columns in their order (the key that an engine adds
+    // at the end of every index left out); no value when the engine's catalog is not known to
+    // the layer.
+    std::optional<QList<QStringList>> indexes(const QString& table);
     // A table or column name quoted for a statement; throws for names that are not plain
     // identifiers.
     QString quoteIdentifier(const QString& name);
@@ -112,6 +119,7 @@ private:
     QString m_userName;
     EngineTraits m_traits;
     QHash<QString, QString> m_primaryKeys;
+    QHash<QString, QList<QStringList>> m_indexes;
     QList<Query*> m_queries;
 };
 

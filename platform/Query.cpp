@@ -79,6 +79,7 @@ void Query::setSql(const QString& statement) {
     }
     m_driverText = parsed->text;
     m_windowed = windowableSelect(m_driverText);
+    m_keyed.setStatement(m_windowed ? m_driverText : QString());
     m_paramNames = parsed->names;
     m_paramValues = QStringList();
     for (qsizetype i = 0; i < m_paramNames.size(); ++i)
@@ -111,7 +112,7 @@ void Query::fail(const QString& what) const {
     throw Error(objectName().isEmpty() ? what : objectName() + u": "_s + what);
 }
 
-void Query::run(const QString& text, bool expectResult, bool kept) {
+void Query::run(const QString& text, bool expectResult, bool kept, const QStringList& keyValue) {
     if (!m_database || !m_database->connected())
         throw Error(u"Нет подключения к базе данных."_s, Error::Kind::Connection);
     m_database->ensureLive();
@@ -120,7 +121,8 @@ void Query::run(const QString& text, bool expectResult, bool kept) {
     m_statement = nullptr;
     m_statement = &m_statements.prepare(*m_database, text, kept);
     m_executedText = text;
-    const Statement::Outcome outcome = m_statement->execute(m_paramValues);
+    const Statement::Outcome outcome =
+        m_statement->execute(keyValue.isEmpty() ? m_paramValues : m_paramValues + keyValue);
     if (g_observer)
         g_observer->executed(*this);
     if (outcome == Statement::Outcome::Warning && !expectResult) {
@@ -151,7 +153,12 @@ Query::ReadRows Query::readRows(int offset, int limit, bool withColumns) {
         m_windowed ? u"%1 LIMIT %2 OFFSET %3"_s.arg(m_driverText, QString::number(limit), QString::number(offset))
                    : m_driverText;
     // The first window of a statement is run again and again; one far down a list seldom is.
-    run(text, true, offset == 0);
+    return readWindow(text, {}, limit, withColumns, offset == 0);
+}
+
+Query::ReadRows Query::readWindow(const QString& text, const QStringList& keyValue, int limit, bool withColumns,
+                                  bool kept) {
+    run(text, true, kept, keyValue);
     const ResultEnd end(*m_statement);
     ReadRows read;
     if (withColumns)
@@ -171,8 +178,33 @@ Query::ReadRows Query::readRows(int offset, int limit, bool withColumns) {
     return read;
 }
 
+Query::ReadRows Query::readByKey(const QString& key, const WindowPlan::Read& plan, int& offset) {
+    const int column = columnIndex(key);
+    offset = plan.offset;
+    if (column >= 0 && !m_window.empty() && plan.offset == m_window.end()) {
+        const QString last = m_window.row(m_window.end() - 1).value(column);
+        return readWindow(m_keyed.after(*m_database, plan.limit), {last}, plan.limit, false, false);
+    }
+    if (column >= 0 && !m_window.empty() && plan.offset + plan.limit == m_window.first()) {
+        const QString first = m_window.row(m_window.first()).value(column);
+        ReadRows read = readWindow(m_keyed.before(*m_database, plan.limit), {first}, plan.limit, false, false);
+        std::reverse(read.rows.begin(), read.rows.end());
+        // Next to the rows held, however many there are now. Reaching the first row says nothing
+        // of where the list ends; rows removed in front of them since leave as many places above
+        // them that hold no row, not read for again until the list is read anew.
+        offset = m_window.first() - int(read.rows.size());
+        if (read.ended)
+            m_firstRowThere = offset;
+        read.ended = false;
+        return read;
+    }
+    // Away from the rows held: from a position, as the list stands now.
+    m_firstRowThere = 0;
+    return readRows(plan.offset, plan.limit, false);
+}
+
 bool Query::readRow(int row) {
-    if (row < 0)
+    if (row < m_firstRowThere)
         return false;
     if (m_window.holds(row))
         return true;
@@ -187,10 +219,16 @@ bool Query::readRow(int row) {
             return false;
         plan = WindowPlan::around(row, *m_count);
     }
-    ReadRows read = readRows(plan->offset, plan->limit, false);
+    const QString& key = m_keyed.key(*m_database);
+    int offset = plan->offset;
+    ReadRows read = key.isEmpty() ? readRows(plan->offset, plan->limit, false) : readByKey(key, *plan, offset);
+    const std::optional<int> counted = m_count;
     if (read.ended)
-        m_count = plan->offset + int(read.rows.size());
-    m_window.put(plan->offset, std::move(read.rows), row, m_windowed);
+        m_count = offset + int(read.rows.size());
+    m_window.put(offset, std::move(read.rows), row, m_windowed);
+    // Rows others removed or added since the list was counted.
+    if (counted && m_count != counted)
+        emit rowCountChanged();
     return m_window.holds(row);
 }
 
@@ -237,6 +275,7 @@ void Query::countRows() {
 void Query::startResult(int keep) {
     m_count.reset();
     m_window.clear();
+    m_firstRowThere = 0;
     m_plan.restart();
     int current = -1;
     try {
@@ -384,7 +423,7 @@ int Query::rowCountForView() {
 }
 
 bool Query::isEmpty() {
-    return !active() || !readRow(0);
+    return !active() || !readRow(m_firstRowThere);
 }
 
 void Query::moveTo(int row) {
@@ -416,7 +455,7 @@ void Query::first() {
         take(Step::WalkedOff);
         return;
     }
-    moveTo(0);
+    moveTo(m_firstRowThere);
 }
 
 void Query::next() {

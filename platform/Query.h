@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KeyedWindows.h"
 #include "Placeholders.h"
 #include "RowWindow.h"
 #include "StatementCache.h"
@@ -36,10 +37,12 @@ public:
 // placeholders. Opened, it is a result with one current row that every data source and grid on
 // it shares. Every value travels as UTF-8 text.
 //
-// A result is read a window of rows at a time: a plain SELECT runs with a LIMIT and an OFFSET
-// for the rows wanted (the first screen when it opens, the rows a grid scrolls to, the next ones
-// of a walk), each run read to its end, so that the database is never left in the middle of a
-// statement. The number of rows is the engine's COUNT when the first window does not hold them
+// A result is read a window of rows at a time: a plain SELECT runs with a LIMIT for the rows
+// wanted (the first screen when it opens, the rows a grid scrolls to, the next ones of a walk),
+// each run read to its end, so that the database is never left in the middle of a statement. A
+// window next to the rows held goes on from their key where the list comes in key order (see
+// KeyedWindows), so that rows others insert or remove meanwhile make it repeat or skip none;
+// other windows start at an OFFSET. The number of rows is the engine's COUNT when the first window does not hold them
 // all. A list of any length then costs what a few screens cost, and any of its rows is one
 // statement away. Other statements are read whole when they run. The statements prepared for
 // the last few texts are kept, so that a query that goes back and forth between statements
@@ -162,6 +165,9 @@ signals:
     void reset();
     void currentRowChanged(int row);
     void cellChanged(int row, int column);
+    // The list ends elsewhere than it was counted to: a read found its end. Sent while rows are
+    // read, a view may be painting: follow it later.
+    void rowCountChanged();
 
 private:
     // Where the query stands.
@@ -194,13 +200,19 @@ private:
 
     // Runs a text with the parameters bound from their values; a text that is `kept` stays
     // prepared for its next run.
-    void run(const QString& text, bool expectResult, bool kept);
+    void run(const QString& text, bool expectResult, bool kept, const QStringList& keyValue = {});
     void forgetStatements();
     void readColumns();
     std::optional<QStringList> fetchRow();
     // Runs the statement for `limit` rows from `offset` on (a statement that cannot be windowed:
     // all of them) and reads them.
     ReadRows readRows(int offset, int limit, bool withColumns);
+    // Runs a window's text, `keyValue` bound after the statement's parameters, and reads up to
+    // `limit` rows of it.
+    ReadRows readWindow(const QString& text, const QStringList& keyValue, int limit, bool withColumns, bool kept);
+    // Reads the rows the plan asks for by the key of the rows held next to them; `offset` is
+    // where they go.
+    ReadRows readByKey(const QString& key, const WindowPlan::Read& plan, int& offset);
     // Makes the row held, reading the rows around it; false when the result has no such row.
     bool readRow(int row);
     void countRows();
@@ -224,6 +236,10 @@ private:
     QString m_driverText;
     // The statement may be run for a window of its rows (a plain SELECT).
     bool m_windowed = false;
+    KeyedWindows m_keyed;
+    // The rows above this one are gone (see readByKey): the first row there is, where first()
+    // goes; 0 while every row may be read.
+    int m_firstRowThere = 0;
     QString m_executedText;
     QStringList m_paramNames;
     QStringList m_paramValues;

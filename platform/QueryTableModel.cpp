@@ -49,6 +49,7 @@ void QueryTableModel::setQuery(Query* query) {
                                 emit dataChanged(index(row, shown), index(row, shown));
                         }
                     }),
+            connect(m_query, &Query::rowCountChanged, this, &QueryTableModel::followRowCount, Qt::QueuedConnection),
             connect(m_query, &QObject::destroyed, this, [this]() { setQuery(nullptr); }),
         };
     }

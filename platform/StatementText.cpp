@@ -128,6 +128,34 @@ QString singleTableOf(QStringView statement) {
     return {};
 }
 
+std::optional<QString> equalityFilterOf(QStringView statement) {
+    const QString table = singleTableOf(statement);
+    if (table.isEmpty() || !plainIdentifier(table))
+        return std::nullopt;
+    // Past the name of the table, where singleTableOf found it.
+    qsizetype at = afterKeywordAndBlanks(statement, skipBlanks(statement, 0), u"select");
+    at = afterKeywordAndBlanks(statement, skipBlanks(statement, at + 1), u"from") + table.size();
+    at = skipBlanks(statement, at);
+    if (at == statement.size())
+        return QString();
+    at = afterKeywordAndBlanks(statement, at, u"where");
+    if (at < 0 || at >= statement.size() || !isNameStart(statement[at].unicode()))
+        return std::nullopt;
+    qsizetype end = at;
+    while (end < statement.size() && isWordCharacter(statement[end].unicode()))
+        ++end;
+    const QString column = statement.sliced(at, end - at).toString();
+    at = skipBlanks(statement, end);
+    if (at >= statement.size() || statement[at] != u'=')
+        return std::nullopt;
+    at = skipBlanks(statement, at + 1);
+    if (at >= statement.size() || statement[at] != u'?')
+        return std::nullopt;
+    if (skipBlanks(statement, at + 1) != statement.size() || !plainIdentifier(column))
+        return std::nullopt;
+    return column;
+}
+
 bool plainIdentifier(QStringView name) {
     if (name.endsWith(u'\n'))
         name.chop(1);

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringView>
+#include <optional>
 
 namespace platform {
 
@@ -19,6 +20,12 @@ bool windowableSelect(QStringView statement);
 // The table of a "SELECT * FROM table" statement with at most a WHERE condition after the table
 // name; empty for any other statement.
 QString singleTableOf(QStringView statement);
+
+// What a plain single-table list filters on: of "SELECT * FROM table", an empty text; of
+// "SELECT * FROM table WHERE column=?" (one "?" placeholder compared with one plain column name),
+// that column; no value for any other statement. The rows of such a list come from one index
+// lookup or a scan of the table, which tells what order the engine gives them in.
+std::optional<QString> equalityFilterOf(QStringView statement);
 
 // Whether the name is a plain identifier: an ASCII letter or '_', then letters, digits and '_'
 // (one line feed may follow it).

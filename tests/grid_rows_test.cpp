@@ -2,7 +2,7 @@
 // show exactly its rows; a grid on a hidden tab is not told of each reopen of its list and shows
 // the list and its current row when shown; a click below the last row leaves the highlight on the current row; a
 // list far longer than what is read at a time is reached to its last row at once by the keys
-// and the scroll bar.
+// and the scroll bar; a list that others change while it is scrolled shows each of its rows once.
 
 #include "ProgramTest.h"
 #include "accounts_support.h"
@@ -50,6 +50,10 @@ private slots:
     void clickBelowTheLastRowKeepsTheCurrentRowHighlighted();
     void longListReachesItsLastRowAtOnce_data();
     void longListReachesItsLastRowAtOnce();
+    void listChangedByOthersWhileScrolledShowsEachRowOnce();
+
+private:
+    QString seedStore(int machines);
 };
 
 void GridRowsTest::init() {
@@ -184,19 +188,25 @@ void GridRowsTest::longListReachesItsLastRowAtOnce_data() {
     QTest::newRow("the scroll bar to its end, then a click on the last row") << u"scroll bar"_s;
 }
 
-void GridRowsTest::longListReachesItsLastRowAtOnce() {
-    QFETCH(QString, how);
-    // The working group "Склад" with far more machines than a grid reads at a time.
-    constexpr int kMachines = 400;
+// The working group "Склад" with `machines` more machines, m0001 on, far more than a grid reads at
+// a time; its key.
+QString GridRowsTest::seedStore(int machines) {
     const QString store = f().db()
                               .rows(u"SELECT id_working_group FROM db_working_group WHERE working_group_name='Склад'"_s)
                               .value(0)
                               .value(0);
     f().db().connection().beginTransaction();
-    for (int i = 1; i <= kMachines; ++i)
+    for (int i = 1; i <= machines; ++i)
         f().db().exec(u"INSERT INTO db_machine (machine_name, id_working_group) VALUES (:n, :g)"_s,
                       {u"m"_s + QString::number(i).rightJustified(4, u'0'), store});
     f().db().connection().commit();
+    return store;
+}
+
+void GridRowsTest::longListReachesItsLastRowAtOnce() {
+    QFETCH(QString, how);
+    constexpr int kMachines = 400;
+    const QString store = seedStore(kMachines);
     const QList<QStringList> names =
         f().db().rows(u"select machine_name from db_machine WHERE id_working_group=:g"_s, {store});
     QCOMPARE(names.size(), kMachines + 1);
@@ -237,3 +247,44 @@ void GridRowsTest::longListReachesItsLastRowAtOnce() {
 
 ORVELLA_TEST_MAIN(GridRowsTest)
 #include "grid_rows_test.moc"
+
+void GridRowsTest::listChangedByOthersWhileScrolledShowsEachRowOnce() {
+    const QString store = seedStore(300);
+    f().clickRow(Form1->DBGrid1, 1);
+    platform::DBGrid* grid = Form1->DBGrid2;
+    QCOMPARE(drawnRows(grid), 301);
+    f().clickRow(grid, 0);
+    QTest::keyClick(grid, Qt::Key_PageDown);
+    // What the grid has read so far, from the first row on.
+    const int held = DM->Query2->firstRowHeld() + DM->Query2->rowsHeld();
+    QVERIFY(held < 100);
+    QStringList expected;
+    for (int row = 0; row < held; ++row)
+        expected.append(grid->model()->index(row, 1).data().toString());
+    const QString lastKeyRead = grid->model()->index(held - 1, 0).data().toString();
+
+    // Another program removes machines the grid showed and some it has not read yet, and adds
+    // one.
+    for (const QString& name : {u"m0002"_s, u"m0003"_s, u"m0005"_s, u"m0100"_s, u"m0200"_s})
+        f().db().exec(u"DELETE FROM db_machine WHERE machine_name=:n"_s, {name});
+    f().db().exec(u"INSERT INTO db_machine (machine_name, id_working_group) VALUES ('m0301', :g)"_s, {store});
+
+    // Scrolled down to its end, page by page, the grid shows the rows it had read, then each
+    // machine after them once, and no place without one.
+    const int pageRows = grid->viewport()->height() / grid->verticalHeader()->defaultSectionSize();
+    for (int press = 0; press <= 300 / (pageRows - 1) + 1; ++press) {
+        QTest::keyClick(grid, Qt::Key_PageDown);
+        QCoreApplication::processEvents();
+    }
+    for (const QStringList& row : f().db().rows(
+             u"SELECT machine_name FROM db_machine WHERE id_working_group=:g AND id_machine>:k ORDER BY id_machine"_s,
+             {store, lastKeyRead}))
+        expected.append(row.first());
+    QCOMPARE(expected.last(), u"m0301"_s);
+    QStringList seen;
+    for (int row = 0; row < grid->model()->rowCount(); ++row)
+        seen.append(grid->model()->index(row, 1).data().toString());
+    QCOMPARE(seen, expected);
+    QCOMPARE(drawnRows(grid), int(expected.size()));
+    QCOMPARE(DM->Query2->fieldByName(u"machine_name"_s), u"m0301"_s);
+}

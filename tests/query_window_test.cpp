@@ -2,7 +2,8 @@
 // results longer than a window read whole and in order, a statement run for a window runs again
 // with new parameters on its own rows, a long list open or closed leaves the database free for
 // other connections, and a query that goes back and forth between statements gets each one's
-// rows.
+// rows. Rows that another connection inserts or removes between two windows make a list repeat or
+// skip none of its rows, and the windows keep the order the engine gives the statement's rows.
 
 #include "Database.h"
 #include "PlatformTest.h"
@@ -10,6 +11,7 @@
 #include "TestDatabase.h"
 #include "TestInteraction.h"
 #include "TestMain.h"
+#include "WindowPlan.h"
 
 #include <QTest>
 
@@ -25,6 +27,21 @@ QStringList namesOf(platform::Query& query) {
     for (query.first(); !query.eof(); query.next())
         names.append(query.fieldByName(u"working_group_name"_s));
     return names;
+}
+
+// The values of one column of every row, walked from the first row on as the operations do, or
+// read by row number up to the count as a grid does.
+QStringList columnOf(platform::Query& query, const QString& column, bool byRowNumber) {
+    QStringList values;
+    if (byRowNumber) {
+        const int index = query.columnIndex(column);
+        for (int row = 0; row < query.rowCount(); ++row)
+            values.append(query.value(row, index));
+        return values;
+    }
+    for (query.first(); !query.eof(); query.next())
+        values.append(query.fieldByName(column));
+    return values;
 }
 
 QStringList numbered(const QString& prefix, int count) {
@@ -46,8 +63,16 @@ private slots:
     void longListLeavesTheDatabaseFreeForOthers();
     void longListCountedAgainWhenReopened();
     void longListKeepsItsRowsOverAReconnect();
+    void othersWritingBetweenWindowsRepeatOrSkipNoRow_data();
+    void othersWritingBetweenWindowsRepeatOrSkipNoRow();
+    void rowsRemovedAboveAFarWindowLeaveItsRowsInPlace();
+    void windowsKeepTheStatementsOwnOrder_data();
+    void windowsKeepTheStatementsOwnOrder();
 
 private:
+    // Machines with the given keys, in that order; each in working group "1" or "2" and on one of
+    // eight hubs "hub0" to "hub7" by its place, its port counting down.
+    void seedMachines(const QList<int>& keys);
     // `count` working groups described as `description`, named prefix0001, prefix0002, …
     void seedGroups(const QString& prefix, const QString& description, int count);
 };
@@ -218,6 +243,170 @@ void QueryWindowTest::longListKeepsItsRowsOverAReconnect() {
     list.close();
     list.open();
     QCOMPARE(namesOf(list), names);
+}
+
+void QueryWindowTest::seedMachines(const QList<int>& keys) {
+    inventory().connection().beginTransaction();
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        const QString key = QString::number(keys.at(i));
+        inventory().exec(u"INSERT INTO db_machine (id_machine, machine_name, id_working_group, net_hub, id_utp_cable) "
+                         "VALUES (:k, :n, :g, :h, :p)"_s,
+                         {key, u"pc-"_s + key, i % 3 == 2 ? u"2"_s : u"1"_s, u"hub"_s + QString::number(i % 8),
+                          QString::number(keys.size() - i)});
+    }
+    inventory().connection().commit();
+}
+
+void QueryWindowTest::othersWritingBetweenWindowsRepeatOrSkipNoRow_data() {
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<bool>("byRowNumber");
+    const QString whole = u"SELECT * FROM db_machine"_s;
+    const QString byGroup = u"select * from db_machine WHERE id_working_group=:id_working_group"_s;
+    QTest::newRow("whole table, walked") << whole << QString() << false;
+    QTest::newRow("whole table, by row number") << whole << QString() << true;
+    QTest::newRow("by an indexed column, walked") << byGroup << u"1"_s << false;
+    QTest::newRow("by an indexed column, by row number") << byGroup << u"1"_s << true;
+}
+
+void QueryWindowTest::othersWritingBetweenWindowsRepeatOrSkipNoRow() {
+    QFETCH(QString, statement);
+    QFETCH(QString, group);
+    QFETCH(bool, byRowNumber);
+    QList<int> keys;
+    for (int key = 1; key <= 300; ++key)
+        keys.append(key * 2);
+    seedMachines(keys);
+    const QString listed =
+        u"SELECT id_machine FROM db_machine"_s + (group.isEmpty() ? QString() : u" WHERE id_working_group=:g"_s);
+    const QStringList params = group.isEmpty() ? QStringList() : QStringList{group};
+    const auto keysListed = [&]() {
+        QStringList found;
+        for (const QStringList& row : inventory().rows(listed + u" ORDER BY id_machine"_s, params))
+            found.append(row.at(0));
+        return found;
+    };
+
+    platform::Query q(connection(), u"Query2"_s);
+    q.setSql(statement);
+    if (!group.isEmpty())
+        q.setParam(0, group);
+    q.open();
+    if (byRowNumber)
+        QVERIFY(q.rowCount() > platform::WindowPlan::kFirstWindow); // counted at open, as a grid does
+    QVERIFY(q.rowsHeld() < 100);
+    const int held = q.rowsHeld();
+    QStringList shown;
+    const int idColumn = q.columnIndex(u"id_machine"_s);
+    for (int row = 0; row < held; ++row)
+        shown.append(q.value(row, idColumn));
+
+    // Another connection removes rows shown and rows not read yet, and adds rows among those
+    // shown (under keys that are free there) and after the last one.
+    const QStringList before = keysListed();
+    for (const int row : {1, 4, 5, 9, 12, held + 3, held + 10})
+        inventory().exec(u"DELETE FROM db_machine WHERE id_machine=:k"_s, {before.at(row)});
+    for (const int row : {2, 7})
+        inventory().exec(
+            u"INSERT INTO db_machine (id_machine, machine_name, id_working_group) VALUES (:k, 'new', :g)"_s,
+            {QString::number(before.at(row).toInt() + 1), group.isEmpty() ? u"1"_s : group});
+    for (int i = 0; i < 3; ++i)
+        inventory().exec(u"INSERT INTO db_machine (machine_name, id_working_group) VALUES ('new', :g)"_s,
+                         {group.isEmpty() ? u"1"_s : group});
+
+    // The rows shown stay; every row after the last of them follows once, in key order.
+    QStringList expected = shown;
+    for (const QString& key : keysListed()) {
+        if (key.toInt() > shown.last().toInt())
+            expected.append(key);
+    }
+    const QStringList read = columnOf(q, u"id_machine"_s, byRowNumber);
+    QCOMPARE(read.mid(held), expected.mid(held));
+    QCOMPARE(read.size(), expected.size());
+
+    // Opened anew, the list shows every row there is.
+    q.close();
+    q.open();
+    QCOMPARE(columnOf(q, u"id_machine"_s, byRowNumber), keysListed());
+}
+
+void QueryWindowTest::rowsRemovedAboveAFarWindowLeaveItsRowsInPlace() {
+    QList<int> keys;
+    for (int key = 1; key <= 400; ++key)
+        keys.append(key);
+    seedMachines(keys);
+    platform::Query q(connection(), u"Query2"_s);
+    q.setSql(u"SELECT * FROM db_machine"_s);
+    q.open();
+    // Far down the list, as the scroll bar dragged there reads it: the rows around the one asked.
+    q.moveTo(300);
+    QCOMPARE(q.fieldByName(u"id_machine"_s), u"301"_s);
+    QVERIFY(q.firstRowHeld() > 100);
+
+    // Another program removes rows above those read; scrolled up to the top, the list shows each
+    // row left once, next to the rows it held, and the places of the rows removed stay empty at
+    // its top until it is opened again.
+    inventory().exec(u"DELETE FROM db_machine WHERE id_machine IN ('3', '40', '41', '77', '98')"_s);
+    const int id = q.columnIndex(u"id_machine"_s);
+    QStringList upwards;
+    for (int row = 300; row >= 0; --row)
+        upwards.prepend(q.value(row, id));
+    QStringList expected(5, QString());
+    for (int key = 1; key <= 301; ++key) {
+        if (!QList<int>{3, 40, 41, 77, 98}.contains(key))
+            expected.append(QString::number(key));
+    }
+    QCOMPARE(upwards, expected);
+    q.first();
+    QCOMPARE(q.fieldByName(u"id_machine"_s), u"1"_s);
+    QCOMPARE(q.currentRow(), 5);
+    q.next();
+    QCOMPARE(q.fieldByName(u"id_machine"_s), u"2"_s);
+}
+
+void QueryWindowTest::windowsKeepTheStatementsOwnOrder_data() {
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<QString>("param");
+    QTest::newRow("whole table") << u"SELECT * FROM db_machine"_s << QString();
+    QTest::newRow("by working group") << u"select * from db_machine WHERE id_working_group=:id_working_group"_s
+                                      << u"1"_s;
+    // Its index holds the port after the hub: the engines give a hub's machines by port (MariaDB
+    // when it looks the hub up in the index, as it does for one hub of several).
+    QTest::newRow("by hub") << u"select * from db_machine WHERE net_hub=:net_hub_name"_s << u"hub3"_s;
+    QTest::newRow("by a column without index") << u"SELECT * FROM db_machine WHERE model=:m"_s << QString();
+}
+
+void QueryWindowTest::windowsKeepTheStatementsOwnOrder() {
+    QFETCH(QString, statement);
+    QFETCH(QString, param);
+    // Keys in no order of their insert.
+    QList<int> keys;
+    for (int i = 0; i < 800; ++i)
+        keys.append((i * 173) % 800 + 1);
+    seedMachines(keys);
+    inventory().exec(u"UPDATE db_machine SET model=''"_s);
+    const QStringList params = param.isEmpty() && statement.contains(u':') ? QStringList{QString()}
+                               : param.isEmpty()                           ? QStringList()
+                                                                           : QStringList{param};
+
+    // The statement read whole at once: a comment at its end keeps it from being windowed.
+    QStringList whole;
+    for (const QStringList& row : inventory().rows(statement + u" /* whole */"_s, params))
+        whole.append(row.value(0));
+    QVERIFY(whole.size() > platform::WindowPlan::kFirstWindow);
+
+    platform::Query q(connection(), u"Query2"_s);
+    q.setSql(statement);
+    for (int i = 0; i < params.size(); ++i)
+        q.setParam(i, params.at(i));
+    q.open();
+    QCOMPARE(columnOf(q, u"id_machine"_s, false), whole);
+    // Back up from far down the list, as a grid scrolled up does.
+    q.moveTo(whole.size() - 1);
+    QStringList backwards;
+    for (int row = whole.size() - 1; row >= 0; --row)
+        backwards.prepend(q.value(row, q.columnIndex(u"id_machine"_s)));
+    QCOMPARE(backwards, whole);
 }
 
 ORVELLA_TEST_MAIN(QueryWindowTest)

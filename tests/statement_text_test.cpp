@@ -23,6 +23,8 @@ private slots:
     void windowableSelect();
     void singleTableOf_data();
     void singleTableOf();
+    void equalityFilterOf_data();
+    void equalityFilterOf();
     void plainIdentifier_data();
     void plainIdentifier();
 };
@@ -94,6 +96,33 @@ void StatementTextTest::singleTableOf() {
     QFETCH(QString, statement);
     QFETCH(QString, table);
     QCOMPARE(platform::singleTableOf(statement), table);
+}
+
+void StatementTextTest::equalityFilterOf_data() {
+    QTest::addColumn<QString>("statement");
+    // "-" for a statement that is no plain single-table list.
+    QTest::addColumn<QString>("filter");
+    QTest::newRow("whole table") << u"SELECT * FROM db_machine"_s << QString();
+    QTest::newRow("whole table, blanks after") << u"select * from t \n"_s << QString();
+    QTest::newRow("one comparison") << u"select * from db_machine WHERE id_working_group=?"_s << u"id_working_group"_s;
+    QTest::newRow("blanks around it") << u"SELECT * FROM db_group WHERE  id_machine = ?\n"_s << u"id_machine"_s;
+    QTest::newRow("where ending the name") << u"select * from tWHERE a=?"_s << u"a"_s;
+    QTest::newRow("a second condition") << u"select * from t where a=? and b=?"_s << u"-"_s;
+    QTest::newRow("either of two") << u"select * from t where a=? or b=?"_s << u"-"_s;
+    QTest::newRow("own order") << u"select * from t where a=? order by b"_s << u"-"_s;
+    QTest::newRow("a value in the text") << u"select * from t where a=1"_s << u"-"_s;
+    QTest::newRow("another comparison") << u"select * from t where a>?"_s << u"-"_s;
+    QTest::newRow("parameter first") << u"select * from t where ?=a"_s << u"-"_s;
+    QTest::newRow("qualified column") << u"select * from t where t.a=?"_s << u"-"_s;
+    QTest::newRow("join") << u"select a.x from t a, u b where a.y=?"_s << u"-"_s;
+    QTest::newRow("name with long s") << u"select * from \u017Fhop"_s << u"-"_s;
+}
+
+void StatementTextTest::equalityFilterOf() {
+    QFETCH(QString, statement);
+    QFETCH(QString, filter);
+    const std::optional<QString> found = platform::equalityFilterOf(statement);
+    QCOMPARE(found.value_or(u"-"_s), filter);
 }
 
 void StatementTextTest::plainIdentifier_data() {
