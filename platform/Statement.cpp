@@ -33,6 +33,11 @@ odbc::SmallInt Statement::runBoundValues() {
 }
 
 Statement::Outcome Statement::execute(const QStringList& values) {
+    if (m_renew) {
+        m_handle = odbc::Handle(SQL_HANDLE_STMT, m_database->handle());
+        m_renew = false;
+        m_ran = false;
+    }
     if (!m_prepared && m_ran)
         prepareOnDriver();
     m_ran = true;
@@ -52,6 +57,7 @@ Statement::Outcome Statement::execute(const QStringList& values) {
     const SQLRETURN rc = runBoundValues();
     if (rc == SQL_NO_DATA)
         return Outcome::NoRowMatched;
+    m_renew = !odbc::succeeded(rc) && !m_prepared;
     check(rc);
     return rc == SQL_SUCCESS_WITH_INFO ? Outcome::Warning : Outcome::Done;
 }
