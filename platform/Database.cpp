@@ -6,6 +6,7 @@
 #include "PasswordProvider.h"
 #include "Query.h"
 #include "ResultReader.h"
+#include "ServerSession.h"
 #include "Statement.h"
 #include "StatementText.h"
 
@@ -72,10 +73,18 @@ odbc::Handle Database::connect(const QString& dataSource, const QString& userNam
     odbc::Handle connection(SQL_HANDLE_DBC, m_environment.get());
     QByteArray secret = password->toUtf8();
     wipe(*password);
-    const SQLRETURN rc = odbc::connectDataSource(connection.get(), dataSource.toUtf8(), userName.toUtf8(), secret);
+    const odbc::Connected connected =
+        odbc::connectDataSource(connection.get(), dataSource.toUtf8(), userName.toUtf8(), secret);
     wipe(secret);
-    odbc::check(rc, connection, u"Не удалось подключиться к базе данных «%1»:"_s.arg(dataSource),
-                Error::Kind::Connection);
+    const QString context = u"Не удалось подключиться к базе данных «%1»:"_s.arg(dataSource);
+    odbc::check(connected.rc, connection, context, Error::Kind::Connection, connected.engine);
+    if (connected.engine == odbc::Engine::MariaDB && !connected.lockWaitSet) {
+        // The data source's own initial statement took the driver's place: one statement more.
+        odbc::Handle statement(SQL_HANDLE_STMT, connection.get());
+        QByteArray sql(serverSession::kMariaDbLockWait);
+        odbc::check(SQLExecDirectA(statement.get(), reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS), statement,
+                    context, Error::Kind::Connection, connected.engine);
+    }
     return connection;
 }
 
@@ -95,7 +104,7 @@ void Database::adopt(odbc::Handle connection, const QString& dataSource, const Q
 void Database::check(odbc::SmallInt rc, const odbc::Handle& handle, const QString& context, Error::Kind kind) {
     if (odbc::succeeded(rc))
         return;
-    Error error = odbc::checkFailure(rc, handle, context, kind);
+    Error error = odbc::checkFailure(rc, handle, context, kind, m_traits.engine);
     if (m_connected && error.kind() == Error::Kind::Connection)
         m_lost = true;
     throw error;
@@ -145,9 +154,9 @@ void Database::endTransaction(odbc::SmallInt completion) {
     m_inTransaction = false;
     const SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, handle(), completion);
     if (!odbc::succeeded(rc)) {
-        const QString detail = odbc::errorText(SQL_HANDLE_DBC, handle());
+        const QString detail = odbc::errorText(SQL_HANDLE_DBC, handle(), m_traits.engine);
         const Error error = odbc::failure(detail.isEmpty() ? u"Cannot end the transaction."_s : detail, SQL_HANDLE_DBC,
-                                          handle(), Error::Kind::Transaction);
+                                          handle(), Error::Kind::Transaction, m_traits.engine);
         const bool lost = error.kind() == Error::Kind::Connection;
         // A refused commit (a lock that another program holds) leaves the transaction open: it is
         // rolled back, so that none of it takes effect later. When that fails too, or a rollback
@@ -172,7 +181,9 @@ void Database::commit() {
 }
 
 void Database::rollback() noexcept {
-    if (!m_inTransaction || !m_connected) {
+    // A server whose connection is gone undoes the transaction itself when the connection ends;
+    // asking it again would wait out a timeout once more on a server that stopped answering.
+    if (!m_inTransaction || !m_connected || (m_lost && m_traits.engine != odbc::Engine::SQLite)) {
         m_inTransaction = false;
         return;
     }

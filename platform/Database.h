@@ -16,7 +16,7 @@ class Query;
 // What tells the engines apart, settled once when a connection is made, so that no statement
 // has to ask the driver or compare names.
 struct EngineTraits {
-    enum class Engine { SQLite, MariaDB, Other };
+    using Engine = odbc::Engine;
 
     Engine engine = Engine::Other;
     // The engine's own name as the driver reports it ("SQLite", "MariaDB", …).

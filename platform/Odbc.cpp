@@ -1,11 +1,10 @@
 #include "Odbc.h"
 
+#include "EngineErrors.h"
 #include "Error.h"
 
 #include <QStringList>
 #include <algorithm>
-#include <cstring>
-#include <iterator>
 #include <utility>
 
 namespace platform::odbc {
@@ -79,72 +78,43 @@ QString diagnostics(SQLSMALLINT type, SQLHANDLE handle) {
     return lines.join(u'\n');
 }
 
-Diagnosis diagnose(SQLSMALLINT type, SQLHANDLE handle) {
-    // MariaDB's client errors: server gone away, connection lost during a query, and the server's
-    // own shutdown in progress, which it reports on the statements still running; and the
-    // client's read and write errors on the connection (CR_ERR_NET_READ, CR_ERR_NET_WRITE), which
-    // a statement sent with its text meets where a prepared one meets "server gone away".
-    static constexpr SQLINTEGER kLostConnectionErrors[] = {2006, 2013, 2055, 1053, 5013, 5014};
-    // SQLite's "attempt to write a readonly database": the driver opened the file read-only
-    // (it was then) and keeps it so; only a new connection writes once the file may be written.
-    static constexpr SQLINTEGER kSQLiteReadOnly = 8;
+Diagnosis diagnose(SQLSMALLINT type, SQLHANDLE handle, Engine engine) {
     Diagnosis diagnosis;
-    bool first = true;
-    forEachRecord(type, handle, [&](const char* state, SQLINTEGER native, const QString& message) {
-        if (first) {
-            diagnosis.sqlState = QString::fromLatin1(state);
-            diagnosis.nativeCode = int(native);
-            first = false;
-        }
-        diagnosis.connectionLost = diagnosis.connectionLost || std::strncmp(state, "08", 2) == 0 ||
-                                   std::find(std::begin(kLostConnectionErrors), std::end(kLostConnectionErrors),
-                                             native) != std::end(kLostConnectionErrors) ||
-                                   (native == kSQLiteReadOnly && message.startsWith(u"[SQLite]"_s));
+    forEachRecord(type, handle, [&](const char* state, SQLINTEGER native, const QString&) {
+        diagnosis.codes.append({QString::fromLatin1(state), int(native)});
     });
+    if (!diagnosis.codes.isEmpty()) {
+        diagnosis.sqlState = diagnosis.codes.first().sqlState;
+        diagnosis.nativeCode = diagnosis.codes.first().nativeCode;
+    }
+    diagnosis.connectionLost =
+        std::any_of(diagnosis.codes.cbegin(), diagnosis.codes.cend(),
+                    [engine](const DiagnosticCode& code) { return endsConnection(engine, code); });
     return diagnosis;
 }
 
-Error failure(const QString& text, SQLSMALLINT type, SQLHANDLE handle, Error::Kind kind) {
-    Diagnosis diagnosis = diagnose(type, handle);
+Error failure(const QString& text, SQLSMALLINT type, SQLHANDLE handle, Error::Kind kind, Engine engine) {
+    Diagnosis diagnosis = diagnose(type, handle, engine);
     return Error(text, diagnosis.connectionLost ? Error::Kind::Connection : kind, std::move(diagnosis.sqlState),
                  diagnosis.nativeCode);
 }
 
-namespace {
-
-// SQLite's SQLITE_BUSY and SQLITE_LOCKED: another connection, most often another copy of the
-// program, reads or writes the file, and the wait the data source allows has run out.
-bool reportsBusyFile(SQLSMALLINT type, SQLHANDLE handle) {
-    static constexpr SQLINTEGER kSQLiteBusy = 5;
-    static constexpr SQLINTEGER kSQLiteLocked = 6;
-    bool busy = false;
-    forEachRecord(type, handle, [&](const char*, SQLINTEGER native, const QString& message) {
-        busy = busy || ((native == kSQLiteBusy || native == kSQLiteLocked) && message.startsWith(u"[SQLite]"_s));
-    });
-    return busy;
-}
-
-} // namespace
-
-QString errorText(SQLSMALLINT type, SQLHANDLE handle) {
+QString errorText(SQLSMALLINT type, SQLHANDLE handle, Engine engine) {
     const QString detail = diagnostics(type, handle);
-    if (!reportsBusyFile(type, handle))
-        return detail;
-    return u"Базу данных сейчас использует другая программа (может быть, ещё одна копия этой), и она занята: "
-           u"повторите действие немного позже.\n\n"_s +
-           detail;
+    const QString sentence = explanation(engine, diagnose(type, handle, engine).codes);
+    return sentence.isEmpty() ? detail : sentence + u"\n\n"_s + detail;
 }
 
-Error checkFailure(SQLRETURN rc, const Handle& handle, const QString& context, Error::Kind kind) {
-    QString detail = errorText(handle.type(), handle.get());
+Error checkFailure(SQLRETURN rc, const Handle& handle, const QString& context, Error::Kind kind, Engine engine) {
+    QString detail = errorText(handle.type(), handle.get(), engine);
     if (detail.isEmpty())
         detail = u"ODBC call failed (return code %1)"_s.arg(rc);
-    return failure(context.isEmpty() ? detail : context + u'\n' + detail, handle.type(), handle.get(), kind);
+    return failure(context.isEmpty() ? detail : context + u'\n' + detail, handle.type(), handle.get(), kind, engine);
 }
 
-void check(SQLRETURN rc, const Handle& handle, const QString& context, Error::Kind kind) {
+void check(SQLRETURN rc, const Handle& handle, const QString& context, Error::Kind kind, Engine engine) {
     if (!succeeded(rc))
-        throw checkFailure(rc, handle, context, kind);
+        throw checkFailure(rc, handle, context, kind, engine);
 }
 
 } // namespace platform::odbc

@@ -6,6 +6,7 @@
 #include "Error.h"
 #include "OdbcHandle.h"
 
+#include <QList>
 #include <QString>
 #include <sql.h>
 #include <sqlext.h>
@@ -23,29 +24,37 @@ bool succeeded(SQLRETURN rc);
 // The diagnostic records of a handle as one text ("[driver]message" lines).
 QString diagnostics(SQLSMALLINT type, SQLHANDLE handle);
 
-// What the diagnostic records of a handle say beyond their text: the first record's SQLSTATE
-// and native code, and whether the connection itself is gone (a communication failure, the
-// server closed it or went away) or can never write again (an SQLite file it opened read-only),
-// rather than that one statement was refused: then only a new connection goes on.
+// The SQLSTATE and the engine's native code of one diagnostic record.
+struct DiagnosticCode {
+    QString sqlState;
+    int nativeCode = 0;
+};
+
+// What the diagnostic records of a handle say beyond their text: every record's codes, the first
+// one's apart, and whether the connection itself is gone (a communication failure, the server
+// closed it or went away) or can never write again (an SQLite file it opened read-only), rather
+// than that one statement was refused: then only a new connection goes on. The engine tells what
+// the native codes mean.
 struct Diagnosis {
     QString sqlState;
     int nativeCode = 0;
     bool connectionLost = false;
+    QList<DiagnosticCode> codes;
 };
-Diagnosis diagnose(SQLSMALLINT type, SQLHANDLE handle);
+Diagnosis diagnose(SQLSMALLINT type, SQLHANDLE handle, Engine engine);
 
 // The Error of a failed call with the given text: of kind Connection when the diagnostics say
 // the connection is gone, else of `kind`, with the first record's SQLSTATE and native code.
-Error failure(const QString& text, SQLSMALLINT type, SQLHANDLE handle, Error::Kind kind);
+Error failure(const QString& text, SQLSMALLINT type, SQLHANDLE handle, Error::Kind kind, Engine engine);
 
-// The diagnostics as the person reads them: when they say that another connection holds an
-// SQLite file locked, a sentence that says so in the program's language comes first.
-QString errorText(SQLSMALLINT type, SQLHANDLE handle);
+// The diagnostics as the person reads them: a sentence in the program's language that says what
+// happened and what to do (see EngineErrors.h) comes first, where the codes call for one.
+QString errorText(SQLSMALLINT type, SQLHANDLE handle, Engine engine);
 
 // Unless rc is SQL_SUCCESS or SQL_SUCCESS_WITH_INFO, throws the failure() of the call with the
 // text context + errorText.
-void check(SQLRETURN rc, const Handle& handle, const QString& context, Error::Kind kind = Error::Kind::Statement);
+void check(SQLRETURN rc, const Handle& handle, const QString& context, Error::Kind kind, Engine engine);
 // That check's Error without throwing it (rc a failure).
-Error checkFailure(SQLRETURN rc, const Handle& handle, const QString& context, Error::Kind kind);
+Error checkFailure(SQLRETURN rc, const Handle& handle, const QString& context, Error::Kind kind, Engine engine);
 
 } // namespace platform::odbc

@@ -1,6 +1,7 @@
 #include "OdbcConnect.h"
 
 #include "PasswordProvider.h"
+#include "ServerSession.h"
 
 #include <QSet>
 #include <climits>
@@ -106,25 +107,72 @@ std::optional<QByteArray> connectionString(const Settings& settings, const QByte
     return text;
 }
 
-SQLRETURN connectDataSource(SQLHDBC connection, const QByteArray& dataSource, const QByteArray& user,
+Engine driverEngine(const QByteArray& library) {
+    const QByteArray file = library.mid(library.lastIndexOf('/') + 1).toLower();
+    if (file.contains("sqlite"))
+        return Engine::SQLite;
+    if (file.contains("maodbc") || file.contains("mariadb"))
+        return Engine::MariaDB;
+    return Engine::Other;
+}
+
+namespace {
+
+const std::pair<QByteArray, QByteArray>* setting(const Settings& settings, const QByteArray& key) {
+    for (const auto& entry : settings) {
+        if (entry.first.compare(key, Qt::CaseInsensitive) == 0)
+            return &entry;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+Settings withSessionDefaults(Settings settings, Engine engine, bool& lockWaitSet) {
+    lockWaitSet = false;
+    if (engine != Engine::MariaDB)
+        return settings;
+    for (const auto& [key, value] : serverSession::kMariaDbTimeouts) {
+        if (!setting(settings, key))
+            settings.append({QByteArray(key), QByteArray(value)});
+    }
+    if (const auto* own = setting(settings, "INITSTMT")) {
+        // The data source's own initial statement stays; it may set the lock wait itself.
+        lockWaitSet = own->second.toLower().contains(serverSession::kMariaDbLockWaitVariable);
+    } else {
+        settings.append({QByteArray("INITSTMT"), QByteArray(serverSession::kMariaDbLockWait)});
+        lockWaitSet = true;
+    }
+    return settings;
+}
+
+Connected connectDataSource(SQLHDBC connection, const QByteArray& dataSource, const QByteArray& user,
                             const QByteArray& password) {
-    const std::optional<Settings> settings = readDataSource(dataSource);
+    Connected connected;
+    connected.engine = driverEngine(driverLibrary(dataSource));
+    bool lockWaitSet = false;
+    std::optional<Settings> settings = readDataSource(dataSource);
+    if (settings)
+        settings = withSessionDefaults(std::move(*settings), connected.engine, lockWaitSet);
     std::optional<QByteArray> text = settings ? connectionString(*settings, user, password) : std::nullopt;
     if (text && text->size() <= SHRT_MAX) {
         // No buffer for the completed string: the driver would write the password into it.
-        const SQLRETURN rc = SQLDriverConnectA(connection, nullptr, reinterpret_cast<SQLCHAR*>(text->data()),
-                                               SQLSMALLINT(text->size()), nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+        connected.rc = SQLDriverConnectA(connection, nullptr, reinterpret_cast<SQLCHAR*>(text->data()),
+                                         SQLSMALLINT(text->size()), nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+        connected.lockWaitSet = lockWaitSet;
         wipe(*text);
-        return rc;
+        return connected;
     }
     if (text)
         wipe(*text);
     // SQLConnect takes the three values apart, so no connection-string quoting is involved. It
-    // only reads them.
-    return SQLConnectA(connection, const_cast<SQLCHAR*>(reinterpret_cast<const SQLCHAR*>(dataSource.constData())),
-                       SQL_NTS, const_cast<SQLCHAR*>(reinterpret_cast<const SQLCHAR*>(user.constData())), SQL_NTS,
-                       const_cast<SQLCHAR*>(reinterpret_cast<const SQLCHAR*>(password.constData())),
-                       SQLSMALLINT(password.size()));
+    // only reads them. The driver reads the data source's settings alone then: the lock wait is
+    // left to a statement, the timeouts to the data source.
+    connected.rc = SQLConnectA(
+        connection, const_cast<SQLCHAR*>(reinterpret_cast<const SQLCHAR*>(dataSource.constData())), SQL_NTS,
+        const_cast<SQLCHAR*>(reinterpret_cast<const SQLCHAR*>(user.constData())), SQL_NTS,
+        const_cast<SQLCHAR*>(reinterpret_cast<const SQLCHAR*>(password.constData())), SQLSMALLINT(password.size()));
+    return connected;
 }
 
 } // namespace platform::odbc

@@ -38,12 +38,30 @@ QByteArray driverLibrary(const QByteArray& dataSource);
 std::optional<QByteArray> connectionString(const Settings& settings, const QByteArray& user,
                                            const QByteArray& password);
 
+// The engine whose driver the library is, told by its file name (Debian's libsqlite3odbc.so and
+// libmaodbc.so); Other for any other.
+Engine driverEngine(const QByteArray& library);
+
+// The settings with what a session of the engine needs and the data source does not set itself:
+// for MariaDB the driver's timeouts (ServerSession.h) and, when the data source names no initial
+// statement, the lock wait as the initial statement. `lockWaitSet` tells whether the settings
+// now carry the lock wait (the program's or one of the data source's own).
+Settings withSessionDefaults(Settings settings, Engine engine, bool& lockWaitSet);
+
+// The outcome of a connect: the driver's return code, the engine of the driver and whether the
+// connection's lock wait is set already; when not, a MariaDB connection sets it by a statement.
+struct Connected {
+    SQLRETURN rc = SQL_ERROR;
+    Engine engine = Engine::Other;
+    bool lockWaitSet = false;
+};
+
 // Connects to the data source as the user with the password. The driver manager is given the
-// settings of the data source in a connection string where they can be written as they stand
-// (then the driver does not read them again from the files, which it does key by key, tens of
-// keys, each read going through both files); otherwise the data source's name, the user and the
-// password apart, and the driver reads the settings itself.
-SQLRETURN connectDataSource(SQLHDBC connection, const QByteArray& dataSource, const QByteArray& user,
+// settings of the data source, with the session's defaults, in a connection string where they
+// can be written as they stand (then the driver does not read them again from the files, which it
+// does key by key, tens of keys, each read going through both files); otherwise the data source's
+// name, the user and the password apart, and the driver reads the settings itself.
+Connected connectDataSource(SQLHDBC connection, const QByteArray& dataSource, const QByteArray& user,
                             const QByteArray& password);
 
 } // namespace platform::odbc

@@ -11,6 +11,9 @@ using SmallInt = short;        // SQLSMALLINT, SQLRETURN
 using Length = long;           // SQLLEN
 using ULength = unsigned long; // SQLULEN
 
+// The engines whose drivers the layer knows apart: their error codes mean different things.
+enum class Engine { SQLite, MariaDB, Other };
+
 // Owns one ODBC handle and frees it.
 class Handle {
 public:

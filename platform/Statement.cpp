@@ -33,6 +33,17 @@ odbc::SmallInt Statement::runBoundValues() {
 }
 
 Statement::Outcome Statement::execute(const QStringList& values) {
+    if (m_renew) {
+        // Prepared apart below, as a statement's second run is: a run by text on the new handle
+        // may find the server still holding the failed one's ("Unknown prepared statement").
+        // The failed run may have left the server's answer to it unread on the connection (the
+        // driver sends the prepare and the run at once): a prepare on the old handle reads it
+        // before that handle goes.
+        QByteArray bytes = m_text.toUtf8();
+        SQLPrepareA(m_handle.get(), reinterpret_cast<SQLCHAR*>(bytes.data()), SQLINTEGER(bytes.size()));
+        m_handle = odbc::Handle(SQL_HANDLE_STMT, m_database->handle());
+        m_renew = false;
+    }
     if (!m_prepared && m_ran)
         prepareOnDriver();
     m_ran = true;
@@ -52,6 +63,7 @@ Statement::Outcome Statement::execute(const QStringList& values) {
     const SQLRETURN rc = runBoundValues();
     if (rc == SQL_NO_DATA)
         return Outcome::NoRowMatched;
+    m_renew = !odbc::succeeded(rc) && !m_prepared;
     check(rc);
     return rc == SQL_SUCCESS_WITH_INFO ? Outcome::Warning : Outcome::Done;
 }

@@ -74,6 +74,9 @@ private:
     QString m_text;
     bool m_prepared = false;
     bool m_ran = false;
+    // A run by its text failed: the MariaDB driver then crashes when the same handle is prepared
+    // and run (in binding the parameters), so the next run starts on a handle of its own.
+    bool m_renew = false;
     std::vector<BoundText> m_bound;
     Reading m_reading = Reading::NotRead;
 };

@@ -6,6 +6,7 @@
 #include "InventoryFiles.h"
 #include "InventoryTables.h"
 #include "Query.h"
+#include "ServerSession.h"
 #include "TerminalLogin.h"
 
 #include <QFile>
@@ -155,6 +156,15 @@ void connectScratch(platform::Database& database, const QString& serverName, con
     }
 }
 
+// The driver's timeouts, written into the data source so that they show there and can be changed
+// there: a server that stops answering is reported within seconds instead of freezing the window.
+Attributes serverTimeouts() {
+    Attributes timeouts;
+    for (const auto& [key, value] : platform::serverSession::kMariaDbTimeouts)
+        timeouts.append({QString::fromLatin1(key), QString::fromLatin1(value)});
+    return timeouts;
+}
+
 } // namespace
 
 int runInit(const InitOptions& options, QTextStream& out) {
@@ -225,7 +235,7 @@ int runMariaDb(const MariaDbOptions& options, QTextStream& out) {
     }
 
     const Attributes pk = Attributes{{u"Description"_s, u"Orvella inventory on %1"_s.arg(serverName)}} + server +
-                          Attributes{{u"DATABASE"_s, options.database}} + charset;
+                          Attributes{{u"DATABASE"_s, options.database}} + charset + serverTimeouts();
     writeUserDataSource(kDataSource, pk);
     out << "Registered the data source pk in " << userIniPath() << " for the database " << options.database << " on "
         << serverName << ".\n";

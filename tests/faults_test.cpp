@@ -8,11 +8,13 @@
 #include "ProgramTest.h"
 #include "Unit2.h"
 #include "dat.h"
+#include "db_net_hub__.h"
 #include "pk.h"
 #include "private_server.h"
 #include "reliability_support.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -116,6 +118,26 @@ private:
     bool m_done = false;
 };
 
+// The first words of the sentence that comes before the engine's own text, kind by kind.
+const QString kServerGone = u"Сервер базы данных не отвечает или связь с ним прервалась"_s;
+const QString kRecordLocked = u"Эту запись сейчас изменяет другой пользователь: ничего не сохранено"_s;
+const QString kSimultaneousChange = u"Другой администратор изменил те же данные в тот же момент: ничего не сохранено"_s;
+const QString kFileNotWritable = u"Файл базы данных нельзя записать"_s;
+
+// The pattern of an error box that gives the sentence, then the engine's text matching `engine`.
+QString sentenceThen(const QString& sentence, const QString& engine) {
+    return QRegularExpression::escape(sentence) + u"[\\s\\S]*(%1)"_s.arg(engine);
+}
+
+// Runs the operation and tells how long it kept the window waiting; a wait beyond the bound the
+// program promises fails the test (the bound only: how fast is no test's business).
+template <class Operation> bool withinTenSeconds(Operation operation, bool& outcome) {
+    QElapsedTimer timer;
+    timer.start();
+    outcome = operation();
+    return timer.elapsed() < 10000;
+}
+
 } // namespace
 
 class FaultsTest : public test::ProgramTest {
@@ -127,8 +149,15 @@ private slots:
     void sqliteFileMadeReadOnly();
     void statementRefusedUnderTheProgram_data();
     void statementRefusedUnderTheProgram();
+    void sqliteFileMovedAway();
     void serverKilledWhileTheProgramWaits();
+    void serverKilledThenSave();
     void serverKilledInTheMiddleOfARemoval();
+    void serverStoppedWhileTheProgramWaits_data();
+    void serverStoppedWhileTheProgramWaits();
+    void recordLockedByAnotherClient_data();
+    void recordLockedByAnotherClient();
+    void simultaneousChangeIsUndone();
 
 private:
     // A fixture over the seeded office, the program started on it.
@@ -138,8 +167,11 @@ private:
 
     // The kinds of operation a fault meets, the first three on the tab "Группа/Машина". Each
     // returns whether its error box was shown.
+    // Types the text into the editor's box and saves; the editor is shown by the button.
+    bool saveInEditor(platform::SpeedButton* edit, EditorForm& editor, QWidget* box, const QString& text);
     bool renameWorkingGroup(const QString& name);
     bool removeHub();
+    bool renameHub(const QString& name);
     bool selectWorkingGroup(int row);
     bool removeUser();
 
@@ -168,22 +200,31 @@ void FaultsTest::makeEveryGrid() {
         QVERIFY(grid);
 }
 
-bool FaultsTest::renameWorkingGroup(const QString& name) {
+bool FaultsTest::saveInEditor(platform::SpeedButton* edit, EditorForm& editor, QWidget* box, const QString& text) {
     const qsizetype errors = f().ui().errors().size();
     bool shownAfterSave = false;
     f().ui().onModal([&](platform::Form&) {
-        f().retype(Form2->working_group_name, name);
-        f().press(Form2->SpeedButton1);
-        shownAfterSave = Form2->isVisible();
+        f().retype(box, text);
+        f().press(editor.SpeedButton1);
+        shownAfterSave = editor.isVisible();
     });
-    f().press(Form1->SpeedButton3);
+    f().press(edit);
     f().ui().onModal({});
     const bool failed = f().ui().errors().size() > errors;
     // A failed save keeps the dialog open with what was typed; a save that went through closes it.
     if (shownAfterSave != failed)
-        throw platform::Error(u"after a save that %1 the working-group editor was %2"_s.arg(
-            failed ? u"failed"_s : u"went through"_s, shownAfterSave ? u"still open"_s : u"closed"_s));
+        throw platform::Error(u"after a save that %1 the editor %2 was %3"_s.arg(
+            failed ? u"failed"_s : u"went through"_s, editor.objectName(),
+            shownAfterSave ? u"still open"_s : u"closed"_s));
     return failed;
+}
+
+bool FaultsTest::renameWorkingGroup(const QString& name) {
+    return saveInEditor(Form1->SpeedButton3, *Form2, Form2->working_group_name, name);
+}
+
+bool FaultsTest::renameHub(const QString& name) {
+    return saveInEditor(Form1->SpeedButton11, *Form4, Form4->net_hub_name, name);
 }
 
 bool FaultsTest::removeHub() {
@@ -298,8 +339,26 @@ void FaultsTest::sqliteFileMadeReadOnly() {
 
     // A write refused on a file opened read-only makes the next statement connect anew, so the
     // first operation after the file may be written again goes through.
-    everyOperationFails(u"attempt to write a readonly database|disk I/O error"_s, false);
+    everyOperationFails(sentenceThen(kFileNotWritable, u"attempt to write a readonly database|disk I/O error"_s),
+                        false);
     readOnly->undo();
+    QCOMPARE(snapshot(f().db()), before);
+    everyOperationWorks();
+}
+
+// The file renamed (or removed) while the program has it open: SQLite refuses to write a file
+// that is no longer at its path. Once it is back, the next statement connects anew and writes.
+void FaultsTest::sqliteFileMovedAway() {
+    if (test::testEngine() != test::Engine::SQLite)
+        QSKIP("a database file is SQLite's");
+    startOnTheOffice();
+    const auto before = snapshot(f().db());
+    const QString file = f().db().databaseName();
+    QVERIFY(QFile::rename(file, file + u".moved"_s));
+    // After the first refusal the program connects anew, which finds no file at all.
+    everyOperationFails(sentenceThen(kFileNotWritable, u"readonly database"_s) + u"|connect failed"_s, false);
+    QVERIFY2(f().ui().errors().first().startsWith(kFileNotWritable), qPrintable(f().ui().errors().first()));
+    QVERIFY(QFile::rename(file + u".moved"_s, file));
     QCOMPARE(snapshot(f().db()), before);
     everyOperationWorks();
 }
@@ -368,7 +427,7 @@ void FaultsTest::serverKilledWhileTheProgramWaits() {
     server.kill();
     // The first statement finds the connection gone; each later one tries to connect again,
     // asking for the password, and is refused while the server is down.
-    everyOperationFails(u"server"_s, true);
+    everyOperationFails(sentenceThen(kServerGone, u"server"_s), true);
     QCOMPARE(f().ui().passwordRequests().size(), 2);
 
     server.restart();
@@ -376,6 +435,28 @@ void FaultsTest::serverKilledWhileTheProgramWaits() {
     QCOMPARE(snapshot(f().db()), before);
     everyOperationWorks();
     QCOMPARE(f().ui().passwordRequests().size(), 1); // asked once more, then connected for good
+}
+
+// The server killed, then a save as the first thing: the driver meets the closed connection on
+// writing the statement ("Write error: Broken pipe") rather than on reading its answer.
+void FaultsTest::serverKilledThenSave() {
+    if (test::testEngine() != test::Engine::MariaDB)
+        QSKIP("only a server can go away");
+    PrivateServer server;
+    startOnTheOffice();
+    const auto before = snapshot(f().db());
+
+    server.kill();
+    f().ui().clearRecords();
+    QVERIFY(renameWorkingGroup(u"Бухгалтерия"_s));
+    QCOMPARE(f().ui().errors().size(), 1);
+    const QRegularExpression expected(sentenceThen(kServerGone, u"\\[ma-"_s));
+    QVERIFY2(expected.match(f().ui().errors().first()).hasMatch(), qPrintable(f().ui().errors().first()));
+
+    server.restart();
+    QVERIFY_THROWS_EXCEPTION(platform::Error, f().db().rows(u"SELECT 1"_s));
+    QCOMPARE(snapshot(f().db()), before);
+    everyOperationWorks();
 }
 
 void FaultsTest::serverKilledInTheMiddleOfARemoval() {
@@ -404,6 +485,129 @@ void FaultsTest::serverKilledInTheMiddleOfARemoval() {
     server.restart();
     QVERIFY_THROWS_EXCEPTION(platform::Error, f().db().rows(u"SELECT 1"_s));
     // The removal's first step was never committed: the server undid it when it came back.
+    QCOMPARE(snapshot(f().db()), before);
+    everyOperationWorks();
+}
+
+// The server stops answering (its process stopped, as a link that drops every packet looks to
+// the program): the wait ends with the message within ten seconds, and once the server answers
+// again the next operation connects anew.
+void FaultsTest::serverStoppedWhileTheProgramWaits_data() {
+    QTest::addColumn<int>("operation"); // 0 a list read, 1 the hub editor's save
+    QTest::newRow("a list read") << 0;
+    QTest::newRow("a save") << 1;
+}
+
+void FaultsTest::serverStoppedWhileTheProgramWaits() {
+    if (test::testEngine() != test::Engine::MariaDB)
+        QSKIP("only a server can stop answering");
+    QFETCH(int, operation);
+    PrivateServer server;
+    startOnTheOffice();
+    makeEveryGrid();
+    const auto before = snapshot(f().db());
+    f().ui().clearRecords();
+
+    server.stop();
+    bool failed = false;
+    const bool inTime =
+        withinTenSeconds([&] { return operation == 0 ? selectWorkingGroup(1) : renameHub(u"hub-2"_s); }, failed);
+    server.resume();
+    QVERIFY2(inTime, "the window waited for the stopped server ten seconds or more");
+    QVERIFY(failed);
+    QCOMPARE(f().ui().errors().size(), 1);
+    const QRegularExpression expected(sentenceThen(kServerGone, u"Lost connection|gone away"_s));
+    QVERIFY2(expected.match(f().ui().errors().first()).hasMatch(), qPrintable(f().ui().errors().first()));
+    QVERIFY(Form1->isVisible());
+    QVERIFY(!DM->Database1->inTransaction());
+
+    // The save ran in a transaction that never came to its commit: nothing of it stays.
+    QCOMPARE(snapshot(f().db()), before);
+    f().ui().clearRecords();
+    everyOperationWorks();
+    QCOMPARE(f().ui().passwordRequests().size(), 1); // the next statement connected anew
+}
+
+// Another client holds a lock on a row the operation writes: the program waits about two
+// seconds, not the server's fifty, says so, and leaves nothing of the operation written.
+void FaultsTest::recordLockedByAnotherClient_data() {
+    QTest::addColumn<QString>("lock");  // ":id" the working group's key, or the hub's for the removal
+    QTest::addColumn<int>("operation"); // 0 the working group's save, 1 the hub's removal of two steps
+    QTest::newRow("save") << u"SELECT * FROM db_working_group WHERE id_working_group=:id FOR UPDATE"_s << 0;
+    // The removal's second step waits, its first is done within the transaction.
+    QTest::newRow("removal, second step") << u"SELECT * FROM db_net_hub WHERE id_net_hub=:id FOR UPDATE"_s << 1;
+}
+
+void FaultsTest::recordLockedByAnotherClient() {
+    if (test::testEngine() != test::Engine::MariaDB)
+        QSKIP("a lock on one row is the server's (SQLite locks its file: sqliteLockedByAnotherWriter)");
+    QFETCH(QString, lock);
+    QFETCH(int, operation);
+    startOnTheOffice();
+    const auto before = snapshot(f().db());
+    f().ui().clearRecords();
+
+    f().db().connection().beginTransaction();
+    f().db().exec(lock, {operation == 0 ? m_office.office : m_office.hub});
+    bool failed = false;
+    const bool inTime =
+        withinTenSeconds([&] { return operation == 0 ? renameWorkingGroup(u"Бухгалтерия"_s) : removeHub(); }, failed);
+    const auto whileLocked = snapshot(f().db());
+    f().db().connection().rollback();
+    QVERIFY2(inTime, "the window waited for the lock ten seconds or more");
+    QVERIFY(failed);
+    QCOMPARE(f().ui().errors().size(), 1);
+    const QRegularExpression expected(sentenceThen(kRecordLocked, u"Lock wait timeout"_s));
+    QVERIFY2(expected.match(f().ui().errors().first()).hasMatch(), qPrintable(f().ui().errors().first()));
+    QVERIFY(!DM->Database1->inTransaction());
+    QCOMPARE(whileLocked, before);
+    QCOMPARE(snapshot(f().db()), before);
+    // Once the lock is released, the same operations go through.
+    everyOperationWorks();
+}
+
+// Two connections that each wait for a row the other holds: the server undoes one of them at
+// once (1213, SQLSTATE 40001), as a cluster's nodes do when two administrators change one record
+// at the same moment. The other client has changed more rows, so the server undoes the
+// program's removal.
+void FaultsTest::simultaneousChangeIsUndone() {
+    if (test::testEngine() != test::Engine::MariaDB)
+        QSKIP("SQLite locks its file whole: two writers never hold a row each");
+    startOnTheOffice();
+    const auto before = snapshot(f().db());
+    f().ui().clearRecords();
+
+    f().db().connection().beginTransaction();
+    f().db().exec(u"UPDATE db_net_hub SET description='other' WHERE id_net_hub=:id"_s, {m_office.hub});
+    for (int i = 0; i < 10; ++i)
+        f().db().exec(u"INSERT INTO db_group (group_name) VALUES ('other')"_s);
+    // The removal detaches the hub's machines, then waits at the hub; the other client then
+    // asks for a machine the removal holds.
+    std::atomic<bool> seenWaiting = false;
+    QString otherError;
+    std::thread other([&] {
+        try {
+            for (int i = 0; i < 600 && !seenWaiting; ++i) {
+                seenWaiting = f().db().rows(u"SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE INFO LIKE "
+                                            u"'DELETE FROM db_net_hub%'"_s) == QList<QStringList>{{u"1"_s}};
+                if (!seenWaiting)
+                    QThread::msleep(20);
+            }
+            f().db().exec(u"UPDATE db_machine SET room='other' WHERE id_machine=:id"_s, {m_office.pc1});
+        } catch (const platform::Error& e) {
+            otherError = e.text();
+        }
+    });
+    const bool failed = removeHub();
+    other.join();
+    f().db().connection().rollback();
+    QVERIFY(seenWaiting);
+    QVERIFY2(otherError.isEmpty(), qPrintable(otherError));
+    QVERIFY(failed);
+    QCOMPARE(f().ui().errors().size(), 1);
+    const QRegularExpression expected(sentenceThen(kSimultaneousChange, u"Deadlock"_s));
+    QVERIFY2(expected.match(f().ui().errors().first()).hasMatch(), qPrintable(f().ui().errors().first()));
+    QVERIFY(!DM->Database1->inTransaction());
     QCOMPARE(snapshot(f().db()), before);
     everyOperationWorks();
 }

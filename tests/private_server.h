@@ -58,6 +58,7 @@ public:
         }
     }
     ~PrivateServer() {
+        resume();
         for (const auto& [name, value] : std::as_const(m_saved)) {
             if (value)
                 qputenv(name, *value);
@@ -104,6 +105,22 @@ public:
             kill();
         });
     }
+    // As a server that stops answering: SIGSTOP, its connections kept open but nothing read or
+    // answered until resume(). Returns once every thread of it is stopped, so that a statement
+    // sent next cannot be answered before the signal took effect.
+    void stop() {
+        ::kill(pid_t(m_pid), SIGSTOP);
+        m_stopped = true;
+        for (int i = 0; i < 1000 && !allThreadsStopped(); ++i)
+            QTest::qSleep(5);
+        if (!allThreadsStopped())
+            throw platform::Error(u"the server did not stop"_s);
+    }
+    void resume() {
+        if (m_stopped)
+            ::kill(pid_t(m_pid), SIGCONT);
+        m_stopped = false;
+    }
     // The same server again, on its data, socket and port.
     void restart() { m_pid = run(u"bash"_s, {script(), u"restart"_s, m_folder.path()}).toLongLong(); }
 
@@ -124,9 +141,26 @@ private:
         return commandLine.readAll().split('\0').contains(dataFolder);
     }
 
+    bool allThreadsStopped() const {
+        const QDir tasks(u"/proc/%1/task"_s.arg(m_pid));
+        const QStringList threads = tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        for (const QString& thread : threads) {
+            QFile stat(tasks.filePath(thread + u"/stat"_s));
+            if (!stat.open(QIODevice::ReadOnly))
+                continue; // the thread ended
+            // "pid (name) S ...": the state follows the name's closing parenthesis.
+            const QByteArray line = stat.readAll();
+            const qsizetype state = line.lastIndexOf(')') + 2;
+            if (state >= line.size() || (line.at(state) != 'T' && line.at(state) != 't'))
+                return false;
+        }
+        return !threads.isEmpty();
+    }
+
     QTemporaryDir m_folder;
     QString m_password;
     qint64 m_pid = 0;
+    bool m_stopped = false;
     QList<std::pair<const char*, std::optional<QByteArray>>> m_saved;
 };
 
