@@ -71,7 +71,17 @@ QTreeWidgetItem* RecordListWindow::addRow(const QStringList& cells, const Record
     return row;
 }
 
+void RecordListWindow::placeBesideMainWindow() {
+    if (isVisible())
+        return;
+    // Over the main window's right half, below its menu, where the lists it takes the person to
+    // stay in view on the left.
+    const QRect mainWindow = parentWidget()->frameGeometry();
+    move(mainWindow.left() + mainWindow.width() / 2, mainWindow.top() + 40);
+}
+
 void RecordListWindow::showWithListFocused() {
+    placeBesideMainWindow();
     show();
     raise();
     activateWindow();
@@ -122,11 +132,7 @@ SearchWindow::SearchWindow(platform::Database& database, QWidget* mainWindow)
 }
 
 void SearchWindow::showForTyping() {
-    if (!isVisible()) {
-        // Beside the main window's right edge, where the lists it takes the person to stay in view.
-        const QWidget* mainWindow = parentWidget();
-        move(mainWindow->frameGeometry().right() - width() / 2, mainWindow->frameGeometry().top() + 40);
-    }
+    placeBesideMainWindow();
     show();
     raise();
     activateWindow();

@@ -35,6 +35,8 @@ protected:
     // A row of the list; marked rows stand out.
     QTreeWidgetItem* addRow(const QStringList& cells, const RecordRef& record, bool marked = false);
     void clearRows();
+    // Puts the window, when it is not shown yet, over the right half of the main window.
+    void placeBesideMainWindow();
     // Shows the window over the main window, the keyboard in the list on its first row.
     void showWithListFocused();
     QVBoxLayout* layout() const { return m_layout; }

@@ -64,9 +64,9 @@ QList<PortRow> hubPorts(platform::Query& scratch, const QString& hubName, const 
         else if (!count)
             row.note = u"число портов хаба не число"_s;
         else if (*machine.port < 1 || *machine.port > *count)
-            row.note = u"порта %1 у хаба нет (портов: %2)"_s.arg(*machine.port).arg(*count);
+            row.note = u"порта %1 нет (портов: %2)"_s.arg(*machine.port).arg(*count);
         else if (onPort[*machine.port].size() > 1)
-            row.note = u"порт %1 занят не одной машиной"_s.arg(*machine.port);
+            row.note = u"порт %1 у нескольких машин"_s.arg(*machine.port);
         if (row.marked())
             rows.append(row);
     }

@@ -226,7 +226,7 @@ void FindTest::hubPorts() {
                                            u"2 | свободен |  |  | "_s,
                                            u"3 | pc-target | 10.0.0.42 | к. 305 | "_s,
                                            u"4 | свободен |  |  | "_s,
-                                           u"6 | pc-other | 10.0.0.4 |  | порта 6 у хаба нет (портов: 4)"_s,
+                                           u"6 | pc-other | 10.0.0.4 |  | порта 6 нет (портов: 4)"_s,
                                            u"x | pc-lost | 10.0.0.9 |  | порт не число"_s,
                                        }));
     doubleClick(window->list(), rowWith(window->list(), u"pc-other"_s));
