@@ -15,8 +15,13 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QRadioButton>
+#include <memory>
 
 class TForm1;
+class SearchWindow;
+class HubPortsWindow;
+class CheckWindow;
+struct RecordRef;
 
 // A grid of a tab: made with the other grids of its tab when the tab is first shown or one of
 // them is first asked for, so that start-up builds only the grids that can be seen. Reads as
@@ -191,6 +196,21 @@ public:
     void TabSheet4Show();
     void TabSheet5Show();
 
+    // The menu "Поиск", after "Программа": "Найти…" (Ctrl+F) opens the search window; "Порты
+    // хаба…" the ports of the hub current in DBGrid3; "Проверка инвентаря…" lists the
+    // inventory's contradictions.
+    void findClick();
+    void hubPortsClick();
+    void checkClick();
+    // Brings the window to a record as clicks here would: the tab that lists it, its working group
+    // (or, when that is gone, its hub) and machine current first, then the record. The empty text
+    // when it got there; otherwise why the record cannot be shown.
+    QString goTo(const RecordRef& record);
+    SearchWindow* searchWindow() const { return m_searchWindow; }
+    HubPortsWindow* hubPortsWindow() const { return m_hubPortsWindow; }
+    CheckWindow* checkWindow() const { return m_checkWindow; }
+    QMenu* searchMenu() const { return m_searchMenu; }
+
     // The controls the data module writes: it is created after this window and keeps them.
     TDMWindowControls dataModuleControls() const;
     // Shows the data module's lists in this window's grids.
@@ -204,8 +224,20 @@ private:
     // The grids of a tab (by its index), bound to the data module once it is there.
     void makeGrids(int page);
 
+    void makeSearchMenu();
+    QString goToMachine(const QString& machine);
+    // Makes a tab current as a click on it does, its handler running when it was not.
+    void showPage(QWidget* page);
+    // A lookup of the window's own for going to records.
+    platform::Query* lookupQuery();
+
     TDM* m_dm = nullptr;
     QList<bool> m_gridsMade;
+    QMenu* m_searchMenu = nullptr;
+    SearchWindow* m_searchWindow = nullptr;
+    HubPortsWindow* m_hubPortsWindow = nullptr;
+    CheckWindow* m_checkWindow = nullptr;
+    std::unique_ptr<platform::Query> m_lookup;
 };
 
 extern TForm1* Form1;

@@ -7,6 +7,7 @@
 #include "StatementLog.h"
 #include "TestInteraction.h"
 #include "Text.h"
+#include "ToolWindows.h"
 #include "dat.h"
 #include "db_machine_.h"
 #include "pk.h"
@@ -14,6 +15,9 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -39,6 +43,11 @@ const QList<std::pair<QString, QString>>& operationNames() {
         {u"report"_s, u"\"GO !\" for the current machine"_s},
         {u"user_editor"_s, u"user editor opened (\"Add\" of users)"_s},
         {u"machine_save"_s, u"Save of an edited machine (port check)"_s},
+        {u"search_first"_s, u"\"Найти…\": first search of a showing (reads)"_s},
+        {u"search"_s, u"\"Найти…\": last key of \"Сотрудник 77\" to result"_s},
+        {u"search_letter"_s, u"\"Найти…\": one letter \"а\" to result"_s},
+        {u"hub_ports"_s, u"\"Порты хаба…\" for the current hub"_s},
+        {u"inventory_check"_s, u"\"Проверка инвентаря…\""_s},
     };
     return names;
 }
@@ -136,6 +145,38 @@ public:
              [] {
                  press(Form3->SpeedButton1);
              }},
+            {u"search_first"_s,
+             [] {
+                 if (Form1->searchWindow())
+                     Form1->searchWindow()->hide();
+             },
+             [] {
+                 Form1->findClick();
+                 searchFor(u"Сотрудник 7"_s, u"7"_s);
+             }},
+            {u"search"_s, [] { Form1->findClick(); },
+             [] {
+                 searchFor(u"Сотрудник 7"_s, u"7"_s);
+             }},
+            {u"search_letter"_s, [] { Form1->findClick(); },
+             [] {
+                 searchFor(QString(), u"а"_s);
+             }},
+            {u"hub_ports"_s,
+             [] {
+                 if (Form1->searchWindow())
+                     Form1->searchWindow()->hide();
+                 showTab(Form1->TabSheet1);
+             },
+             [] {
+                 Form1->hubPortsClick();
+                 settle();
+             }},
+            {u"inventory_check"_s, [] { showTab(Form1->TabSheet1); },
+             [] {
+                 Form1->checkClick();
+                 settle();
+             }},
         };
     }
 
@@ -187,6 +228,23 @@ private:
     // A click on the first or the second row, whichever is not current.
     static void clickOtherRow(platform::DBGrid* grid) {
         ProgramFixture::clickRow(grid, grid->tableModel()->query()->currentRow() == 0 ? 1 : 0);
+        settle();
+    }
+
+    // The search window holds `typed`; the last key is pressed and the time runs until the
+    // window has listed what it found (its pause after a key included).
+    static void searchFor(const QString& typed, const QString& lastKey) {
+        SearchWindow* window = Form1->searchWindow();
+        window->line()->setText(typed);
+        window->search();
+        window->status()->clear();
+        settle();
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, lastKey);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, lastKey);
+        QCoreApplication::sendEvent(window->line(), &press);
+        QCoreApplication::sendEvent(window->line(), &release);
+        while (window->status()->text().isEmpty())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         settle();
     }
 

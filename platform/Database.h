@@ -75,6 +75,10 @@ public:
     void rollback() noexcept;
     bool inTransaction() const { return m_inTransaction; }
 
+    // Counts the writes of this connection's queries that changed rows (or may have: a driver
+    // that does not count), so that what was read earlier can tell it may be out of date.
+    quint64 changeCount() const { return m_changes; }
+
     // The key column of a table, as the engine reports it; empty when it has none or one the
     // layer can't use (a key of several columns).
     QString primaryKey(const QString& table);
@@ -103,6 +107,7 @@ private:
     void ensureLive();
     // Counts the connections made: a result read on one is read on no other.
     quint64 connectionNumber() const { return m_connectionNumber; }
+    void noteChange() { ++m_changes; }
 
     void endTransaction(odbc::SmallInt completion);
     // A connection to the data source, the password asked for and forgotten.
@@ -115,6 +120,7 @@ private:
     bool m_lost = false;
     bool m_inTransaction = false;
     quint64 m_connectionNumber = 0;
+    quint64 m_changes = 0;
     QString m_dataSource;
     QString m_userName;
     EngineTraits m_traits;

@@ -378,6 +378,8 @@ void Query::execSql() {
     run(m_driverText, false, true);
     m_rowsAffected = m_statement->rowsChanged();
     m_statement->closeResult();
+    if (m_rowsAffected != 0)
+        m_database->noteChange();
 }
 
 void Query::refresh() {
@@ -542,6 +544,7 @@ RowWrite Query::writeCell(int row, int column, const QString& text) {
         (*writtenWith)(m_currentValues.value(column), text);
         together->commit();
     }
+    m_database->noteChange();
     if (m_window.holds(m_current))
         m_window.row(m_current)[column] = text;
     m_currentValues[column] = text;

@@ -1,0 +1,232 @@
+#include "InventoryCheck.h"
+
+#include "Lookup.h"
+#include "Query.h"
+#include "TableChunks.h"
+#include "Text.h"
+
+#include <QHash>
+#include <QSet>
+#include <map>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Machine {
+    QString key;
+    QString name;
+    QString ipAddress;
+    QString workingGroup;
+    QString hub;
+    QString port;
+};
+
+QString machineRecord(const Machine& machine) {
+    return u"машина «%1» (№ %2)"_s.arg(machine.name, machine.key);
+}
+
+QList<Machine> readMachines(platform::Database& database) {
+    QList<Machine> machines;
+    TableChunks(database).read(
+        u"db_machine"_s, u"id_machine"_s,
+        {u"machine_name"_s, u"ip_address"_s, u"id_working_group"_s, u"net_hub"_s, u"id_utp_cable"_s},
+        [&](const QString& chunk) {
+            for (QStringView record : QStringView(chunk).split(QChar(TableChunks::kRecordEnd), Qt::SkipEmptyParts)) {
+                const QList<QStringView> values = record.split(QChar(TableChunks::kValueEnd));
+                const auto value = [&](int i) {
+                    return values.value(i).toString();
+                };
+                machines.append({value(0), value(1), value(2), value(3), value(4), value(5)});
+            }
+        });
+    return machines;
+}
+
+// Statements of one column each over the small tables, read to the end.
+QStringList column(platform::Query& scratch, const QString& statement, const QString& name) {
+    QStringList values;
+    inventory::lookup(scratch, statement, {});
+    for (; !scratch.eof(); scratch.next())
+        values.append(scratch.fieldByName(name));
+    scratch.close();
+    return values;
+}
+
+class Checker {
+public:
+    explicit Checker(platform::Database& database)
+        : m_database(database)
+        , m_scratch(database, u"InventoryCheck"_s) {}
+
+    CheckResult run() {
+        checkMachines();
+        checkOrphans();
+        return m_result;
+    }
+
+private:
+    void add(const QString& what, const QString& record, RecordRef goesTo) {
+        m_result.violations.append({what, record, std::move(goesTo)});
+    }
+
+    void checkMachines() {
+        const QList<Machine> machines = readMachines(m_database);
+        const QSet<QString> workingGroups =
+            toSet(column(m_scratch, u"SELECT id_working_group FROM db_working_group"_s, u"id_working_group"_s));
+        // Of several hubs of one name the first counts, as in the port check.
+        QHash<QString, QString> hubPorts;
+        inventory::lookup(m_scratch, u"SELECT net_hub_name, number_ports FROM db_net_hub"_s, {});
+        for (; !m_scratch.eof(); m_scratch.next())
+            hubPorts.insert(m_scratch.fieldByName(u"net_hub_name"_s), m_scratch.fieldByName(u"number_ports"_s));
+        m_scratch.close();
+
+        QHash<QString, QList<qsizetype>> byAddress, byName;
+        std::map<std::pair<QString, int>, QList<qsizetype>> byPort;
+        for (qsizetype i = 0; i < machines.size(); ++i) {
+            const Machine& machine = machines.at(i);
+            if (!machine.ipAddress.isEmpty())
+                byAddress[machine.ipAddress].append(i);
+            if (!machine.name.isEmpty())
+                byName[machine.name].append(i);
+            if (!machine.hub.isEmpty()) {
+                if (const std::optional<int> port = platform::wholeNumber(machine.port))
+                    byPort[{machine.hub, *port}].append(i);
+            }
+        }
+        const auto shared = [&](const QList<qsizetype>& sharing, const QString& what) {
+            if (sharing.size() < 2)
+                return;
+            for (qsizetype i : sharing)
+                add(what, machineRecord(machines.at(i)), {RecordKind::Machine, machines.at(i).key});
+        };
+        for (auto it = byAddress.cbegin(); it != byAddress.cend(); ++it)
+            shared(it.value(), u"один IP-адрес у нескольких машин: %1"_s.arg(it.key()));
+        for (auto it = byName.cbegin(); it != byName.cend(); ++it)
+            shared(it.value(), u"одно имя у нескольких машин: %1"_s.arg(it.key()));
+        for (const auto& [port, sharing] : byPort)
+            shared(sharing, u"один порт хаба у нескольких машин: хаб «%1», порт %2"_s.arg(port.first).arg(port.second));
+
+        for (const Machine& machine : machines) {
+            const RecordRef record{RecordKind::Machine, machine.key};
+            if (!workingGroups.contains(machine.workingGroup))
+                add(u"рабочей группы машины больше нет (№ %1)"_s.arg(machine.workingGroup), machineRecord(machine),
+                    record);
+            if (machine.hub.isEmpty())
+                continue;
+            const auto hub = hubPorts.constFind(machine.hub);
+            if (hub == hubPorts.constEnd()) {
+                add(u"машина на хабе, которого нет: «%1»"_s.arg(machine.hub), machineRecord(machine), record);
+                continue;
+            }
+            const std::optional<int> port = platform::wholeNumber(machine.port);
+            const std::optional<int> count = platform::wholeNumber(*hub);
+            if (!port)
+                add(u"порт машины не число: «%1» (хаб «%2»)"_s.arg(machine.port, machine.hub), machineRecord(machine),
+                    record);
+            else if (count && (*port < 1 || *port > *count))
+                add(u"порта %1 у хаба «%2» нет (портов: %3)"_s.arg(*port).arg(machine.hub).arg(*count),
+                    machineRecord(machine), record);
+        }
+    }
+
+    // Rows that name a record no longer there: each kind one statement, the reference compared
+    // with the keys of its table as the lists compare it.
+    struct Orphans {
+        QString statement;
+        QString what;
+        QString record;
+        RecordKind goesTo;
+        // The column of the row that names the record gone to.
+        QString goesToKey;
+    };
+
+    void checkOrphans() {
+        const auto missing = [](const QString& column, const QString& table, const QString& key) {
+            return u"(%1 IS NULL OR %1 NOT IN (SELECT %3 FROM %2))"_s.arg(column, table, key);
+        };
+        const QString noMachine = missing(u"id_machine"_s, u"db_machine"_s, u"id_machine"_s);
+        const QString noUser = missing(u"id_user"_s, u"db_users"_s, u"id_user"_s);
+        const QString noGroup = missing(u"id_group"_s, u"db_group"_s, u"id_group"_s);
+        const QString noShare = missing(u"id_share"_s, u"db_shares"_s, u"id_share"_s);
+        QList<Orphans> kinds = {
+            {u"SELECT id_user, user_name, id_machine FROM db_users WHERE "_s + noMachine,
+             u"пользователь машины, которой нет (№ %3)"_s,
+             u"пользователь «%2» (№ %1)"_s,
+             RecordKind::None,
+             {}},
+            {u"SELECT id_group, group_name, id_machine FROM db_group WHERE "_s + noMachine,
+             u"группа машины, которой нет (№ %3)"_s,
+             u"группа «%2» (№ %1)"_s,
+             RecordKind::None,
+             {}},
+            {u"SELECT id_share, share_name, id_machine FROM db_shares WHERE "_s + noMachine,
+             u"ресурс машины, которой нет (№ %3)"_s,
+             u"ресурс «%2» (№ %1)"_s,
+             RecordKind::None,
+             {}},
+        };
+        const QList<std::pair<QString, QString>> accessLists = {
+            {u"db_local_users_allow"_s, u"Разрешить локальный вход"_s},
+            {u"db_local_users_deny"_s, u"Запретить локальный вход"_s},
+            {u"db_net_users_allow"_s, u"Разрешить сетевой доступ"_s},
+            {u"db_net_users_deny"_s, u"Запретить сетевой доступ"_s},
+        };
+        for (const auto& [table, caption] : accessLists) {
+            kinds.append({u"SELECT id_users, id_user, id_machine FROM %1 WHERE "_s.arg(table) + noUser,
+                          u"запись списка «%1» называет удалённого пользователя (№ %2)"_s.arg(caption, u"%2"_s),
+                          u"запись № %1 машины № %3"_s, RecordKind::AccessLists, u"id_machine"_s});
+        }
+        kinds += {
+            {u"SELECT id_group_and_users, id_user, id_group FROM db_group_and_users WHERE "_s + noUser,
+             u"членство удалённого пользователя (№ %2)"_s, u"членство № %1 в группе № %3"_s, RecordKind::Group,
+             u"id_group"_s},
+            {u"SELECT id_group_and_users, id_group, id_user FROM db_group_and_users WHERE "_s + noGroup,
+             u"членство в удалённой группе (№ %2)"_s, u"членство № %1 пользователя № %3"_s, RecordKind::User,
+             u"id_user"_s},
+            {u"SELECT id_share_permit, id_group, id_share FROM db_share_permit WHERE "_s + noGroup,
+             u"права удалённой группы (№ %2)"_s, u"права № %1 на ресурс № %3"_s, RecordKind::Share, u"id_share"_s},
+            {u"SELECT id_share_permit, id_share, id_group FROM db_share_permit WHERE "_s + noShare,
+             u"права на удалённый ресурс (№ %2)"_s, u"права № %1 группы № %3"_s, RecordKind::Group, u"id_group"_s},
+        };
+        for (const Orphans& kind : std::as_const(kinds))
+            checkOrphans(kind);
+    }
+
+    void checkOrphans(const Orphans& kind) {
+        // A limit of its own: the result is read whole when it runs, and a flood is cut.
+        inventory::lookup(m_scratch, kind.statement + u" LIMIT %1"_s.arg(kMostOfAKind + 1), {});
+        const int columns = m_scratch.columnCount();
+        int rows = 0;
+        for (; !m_scratch.eof(); m_scratch.next()) {
+            if (++rows > kMostOfAKind) {
+                m_result.cut = true;
+                break;
+            }
+            QStringList values;
+            for (int i = 0; i < columns; ++i)
+                values.append(m_scratch.value(m_scratch.currentRow(), i));
+            const auto fill = [&](const QString& pattern) {
+                QString text = pattern;
+                for (int i = 0; i < columns; ++i)
+                    text.replace(u"%"_s + QString::number(i + 1), values.at(i));
+                return text;
+            };
+            const QString key = kind.goesToKey.isEmpty() ? QString() : m_scratch.fieldByName(kind.goesToKey);
+            add(fill(kind.what), fill(kind.record), {kind.goesTo, key});
+        }
+        m_scratch.close();
+    }
+
+    static QSet<QString> toSet(const QStringList& values) { return QSet<QString>(values.begin(), values.end()); }
+
+    platform::Database& m_database;
+    platform::Query m_scratch;
+    CheckResult m_result;
+};
+
+} // namespace
+
+CheckResult checkInventory(platform::Database& database) {
+    return Checker(database).run();
+}
