@@ -144,7 +144,7 @@ void MainKeyboardTest::menuListsTheButtonsOfTheList_data() {
     const QStringList record = {u"Add"_s, u"Del"_s, u"Edit"_s, u"Info"_s};
     QTest::newRow("working groups") << u"DBGrid1"_s << record;
     QTest::newRow("machines, with Ping") << u"DBGrid2"_s << record + QStringList{u"Ping"_s};
-    QTest::newRow("hubs") << u"DBGrid3"_s << record;
+    QTest::newRow("hubs, with their ports") << u"DBGrid3"_s << record + QStringList{u"Порты хаба…"_s};
     QTest::newRow("users of the access tab") << u"DBGrid9"_s << QStringList{u"Добавить "_s, u"Удалить"_s};
     QTest::newRow("members") << u"DBGrid11"_s << QStringList{u"Удалить из группы"_s};
     QTest::newRow("rights, without Add") << u"DBGrid15"_s << QStringList{u"Del"_s, u"Edit"_s, u"Info"_s};
