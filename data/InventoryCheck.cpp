@@ -142,25 +142,30 @@ private:
     };
 
     void checkOrphans() {
-        const auto missing = [](const QString& column, const QString& table, const QString& key) {
-            return u"(%1 IS NULL OR %1 NOT IN (SELECT %3 FROM %2))"_s.arg(column, table, key);
+        // An anti-join rather than NOT IN: both engines then look each reference up in the key's
+        // own index once (MariaDB's NOT IN runs a subquery per row, about three times as long),
+        // and the comparison is the lists' own `key = reference`, so that a reference matches
+        // exactly the row the lists find. A null reference finds no row, as before.
+        const auto orphans = [](const QString& columns, const QString& table, const QString& reference,
+                                const QString& keyTable, const QString& key) {
+            return u"SELECT %1 FROM %2 r LEFT JOIN %4 k ON k.%5 = r.%3 WHERE k.%5 IS NULL"_s.arg(
+                columns, table, reference, keyTable, key);
         };
-        const QString noMachine = missing(u"id_machine"_s, u"db_machine"_s, u"id_machine"_s);
-        const QString noUser = missing(u"id_user"_s, u"db_users"_s, u"id_user"_s);
-        const QString noGroup = missing(u"id_group"_s, u"db_group"_s, u"id_group"_s);
-        const QString noShare = missing(u"id_share"_s, u"db_shares"_s, u"id_share"_s);
+        const auto noMachine = [&](const QString& columns, const QString& table) {
+            return orphans(columns, table, u"id_machine"_s, u"db_machine"_s, u"id_machine"_s);
+        };
         QList<Orphans> kinds = {
-            {u"SELECT id_user, user_name, id_machine FROM db_users WHERE "_s + noMachine,
+            {noMachine(u"r.id_user, r.user_name, r.id_machine"_s, u"db_users"_s),
              u"пользователь машины, которой нет (№ %3)"_s,
              u"пользователь «%2» (№ %1)"_s,
              RecordKind::None,
              {}},
-            {u"SELECT id_group, group_name, id_machine FROM db_group WHERE "_s + noMachine,
+            {noMachine(u"r.id_group, r.group_name, r.id_machine"_s, u"db_group"_s),
              u"группа машины, которой нет (№ %3)"_s,
              u"группа «%2» (№ %1)"_s,
              RecordKind::None,
              {}},
-            {u"SELECT id_share, share_name, id_machine FROM db_shares WHERE "_s + noMachine,
+            {noMachine(u"r.id_share, r.share_name, r.id_machine"_s, u"db_shares"_s),
              u"ресурс машины, которой нет (№ %3)"_s,
              u"ресурс «%2» (№ %1)"_s,
              RecordKind::None,
@@ -173,20 +178,25 @@ private:
             {u"db_net_users_deny"_s, u"Запретить сетевой доступ"_s},
         };
         for (const auto& [table, caption] : accessLists) {
-            kinds.append({u"SELECT id_users, id_user, id_machine FROM %1 WHERE "_s.arg(table) + noUser,
-                          u"запись списка «%1» называет удалённого пользователя (№ %2)"_s.arg(caption, u"%2"_s),
-                          u"запись № %1 машины № %3"_s, RecordKind::AccessLists, u"id_machine"_s});
+            kinds.append(
+                {orphans(u"r.id_users, r.id_user, r.id_machine"_s, table, u"id_user"_s, u"db_users"_s, u"id_user"_s),
+                 u"запись списка «%1» называет удалённого пользователя (№ %2)"_s.arg(caption, u"%2"_s),
+                 u"запись № %1 машины № %3"_s, RecordKind::AccessLists, u"id_machine"_s});
         }
         kinds += {
-            {u"SELECT id_group_and_users, id_user, id_group FROM db_group_and_users WHERE "_s + noUser,
+            {orphans(u"r.id_group_and_users, r.id_user, r.id_group"_s, u"db_group_and_users"_s, u"id_user"_s,
+                     u"db_users"_s, u"id_user"_s),
              u"членство удалённого пользователя (№ %2)"_s, u"членство № %1 в группе № %3"_s, RecordKind::Group,
              u"id_group"_s},
-            {u"SELECT id_group_and_users, id_group, id_user FROM db_group_and_users WHERE "_s + noGroup,
+            {orphans(u"r.id_group_and_users, r.id_group, r.id_user"_s, u"db_group_and_users"_s, u"id_group"_s,
+                     u"db_group"_s, u"id_group"_s),
              u"членство в удалённой группе (№ %2)"_s, u"членство № %1 пользователя № %3"_s, RecordKind::User,
              u"id_user"_s},
-            {u"SELECT id_share_permit, id_group, id_share FROM db_share_permit WHERE "_s + noGroup,
+            {orphans(u"r.id_share_permit, r.id_group, r.id_share"_s, u"db_share_permit"_s, u"id_group"_s, u"db_group"_s,
+                     u"id_group"_s),
              u"права удалённой группы (№ %2)"_s, u"права № %1 на ресурс № %3"_s, RecordKind::Share, u"id_share"_s},
-            {u"SELECT id_share_permit, id_share, id_group FROM db_share_permit WHERE "_s + noShare,
+            {orphans(u"r.id_share_permit, r.id_share, r.id_group"_s, u"db_share_permit"_s, u"id_share"_s,
+                     u"db_shares"_s, u"id_share"_s),
              u"права на удалённый ресурс (№ %2)"_s, u"права № %1 группы № %3"_s, RecordKind::Group, u"id_group"_s},
         };
         for (const Orphans& kind : std::as_const(kinds))

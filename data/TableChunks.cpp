@@ -26,14 +26,17 @@ TableChunks::TableChunks(platform::Database& database)
 
 TableChunks::~TableChunks() = default;
 
-QString TableChunks::statement(const QString& table, const QString& key, const QStringList& columns, int rows) const {
+QString TableChunks::statement(const QString& table, const QString& key, const QStringList& columns, int rows,
+                               Marks marks) const {
     const bool maria = onMariaDb(m_database);
     const QString recordEnd = maria ? u"CHAR(30 USING utf8mb4)"_s : u"char(30)"_s;
     const QString valueEnd = maria ? u"CHAR(31 USING utf8mb4)"_s : u"char(31)"_s;
     QStringList parts{key};
     for (const QString& column : columns) {
         parts.append(valueEnd);
-        parts.append(u"REPLACE(REPLACE(COALESCE(%1, ''), %2, ' '), %3, ' ')"_s.arg(column, recordEnd, valueEnd));
+        parts.append(marks == Marks::Replaced
+                         ? u"REPLACE(REPLACE(COALESCE(%1, ''), %2, ' '), %3, ' ')"_s.arg(column, recordEnd, valueEnd)
+                         : u"COALESCE(%1, '')"_s.arg(column));
     }
     // Every record ends with its mark, the last one included: a text the engine cut short ends
     // without one.
@@ -56,7 +59,10 @@ void TableChunks::read(const QString& table, const QString& key, const QStringLi
     int rows = kChunkRows;
     bool more = true;
     while (more) {
-        if (readChunk(table, key, columns, after, rows, chunk, more)) {
+        // The values as stored first: replacing the marks in every value is a third of the
+        // engine's work, and a value that holds one is rare and shows in the marks' count.
+        if (readChunk(table, key, columns, after, rows, Marks::AsStored, chunk, more) ||
+            readChunk(table, key, columns, after, rows, Marks::Replaced, chunk, more)) {
             rows = kChunkRows;
             continue;
         }
@@ -67,13 +73,15 @@ void TableChunks::read(const QString& table, const QString& key, const QStringLi
 }
 
 bool TableChunks::readChunk(const QString& table, const QString& key, const QStringList& columns, QString& after,
-                            int rows, const std::function<void(const QString& chunk)>& chunk, bool& more) {
-    inventory::lookup(*m_query, statement(table, key, columns, rows), {after});
+                            int rows, Marks marks, const std::function<void(const QString& chunk)>& chunk, bool& more) {
+    inventory::lookup(*m_query, statement(table, key, columns, rows, marks), {after});
     const int count = m_query->integerByName(u"chunk_rows"_s);
     const QString last = m_query->fieldByName(u"last_key"_s);
     const QString text = count > 0 ? m_query->fieldByName(u"chunk_text"_s) : QString();
     m_query->close();
-    if (count > 0 && (text.count(QChar(kRecordEnd)) != count || !text.endsWith(QChar(kRecordEnd))))
+    // Whole, and no value holding a mark: each record has its own marks and no more.
+    if (count > 0 && (text.count(QChar(kRecordEnd)) != count || !text.endsWith(QChar(kRecordEnd)) ||
+                      text.count(QChar(kValueEnd)) != qsizetype(count) * columns.size()))
         return false;
     if (count > 0)
         chunk(text);

@@ -30,11 +30,16 @@ public:
               const std::function<void(const QString& chunk)>& chunk);
 
 private:
+    // Whether the statement replaces the marks inside the values.
+    enum class Marks { AsStored, Replaced };
+
     // One chunk from the key after `after` on, of at most `rows` rows; false when it came
-    // cut short (a text longer than the engine joins), so that it is read again in smaller ones.
+    // cut short (a text longer than the engine joins) or, as stored, a value holds a mark, so
+    // that it is read again with the marks replaced or in smaller ones.
     bool readChunk(const QString& table, const QString& key, const QStringList& columns, QString& after, int rows,
-                   const std::function<void(const QString& chunk)>& chunk, bool& more);
-    QString statement(const QString& table, const QString& key, const QStringList& columns, int rows) const;
+                   Marks marks, const std::function<void(const QString& chunk)>& chunk, bool& more);
+    QString statement(const QString& table, const QString& key, const QStringList& columns, int rows,
+                      Marks marks) const;
 
     platform::Database& m_database;
     std::unique_ptr<platform::Query> m_query;

@@ -66,6 +66,7 @@ private slots:
     void userFoundOpensUsers();
     void hostileTextMatchesLiterally_data();
     void hostileTextMatchesLiterally();
+    void markInValueReadsAsBlank();
     void machineWithoutWorkingGroup();
     void hubPorts();
     void inventoryCheck();
@@ -193,6 +194,27 @@ void FindTest::hostileTextMatchesLiterally() {
         found.append(window->list()->topLevelItem(i)->text(1));
     QCOMPARE(found, names);
     QCOMPARE(f().db().rows(u"SELECT COUNT(*) FROM db_users"_s), (QList<QStringList>{{u"2"_s}}));
+}
+
+// The search reads the tables joined into texts with control characters between the values; a
+// value holding one of them is found with a blank in its place, and the records after it keep
+// their own values.
+void FindTest::markInValueReadsAsBlank() {
+    test::OfficeBuilder b = seed();
+    b.machine({.name = u"pc-marks"_s, .workingGroup = m_first, .owner = u"Сидоров\x1eИван\x1fИльич"_s});
+    b.user(u"Петров\x1fПётр"_s, u"pw"_s, m_target);
+    b.machine({.name = u"pc-after"_s, .workingGroup = m_first, .room = u"к. 404"_s});
+    const QList<std::pair<QString, QString>> searches = {
+        {u"сидоров иван ильич"_s, u"Машина | pc-marks |  | Владелец: Сидоров Иван Ильич"_s},
+        {u"петров пётр"_s, u"Пользователь | Петров Пётр | pc-target | Имя пользователя: Петров Пётр"_s},
+        {u"к. 404"_s, u"Машина | pc-after |  | Кабинет: к. 404"_s},
+    };
+    for (const auto& [text, row] : searches) {
+        SearchWindow* window = search(text);
+        QVERIFY(window);
+        QCOMPARE(rowTexts(window->list()), QStringList{row});
+        window->status()->clear();
+    }
 }
 
 void FindTest::machineWithoutWorkingGroup() {
