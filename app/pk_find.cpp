@@ -16,7 +16,7 @@ int rowOf(platform::Query* list, const QString& column, const QString& key) {
     if (!list->active())
         return -1;
     const int at = list->columnIndex(column);
-    const int rows = list->rowCount();
+    const int rows = list->rowCountAskingEngine();
     for (int row = 0; at >= 0 && row < rows; ++row) {
         if (list->value(row, at) == key)
             return row;

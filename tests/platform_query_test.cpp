@@ -534,7 +534,7 @@ void PlatformQueryTest::liveGridWritesBackByKey() {
     QVERIFY(ui().errors().isEmpty());
     QCOMPARE(ui().messages(), QStringList{u"Эту запись уже удалил другой пользователь, пока она была открыта здесь. "
                                           u"Ничего не сохранено."_s});
-    QCOMPARE(q.rowCount(), 0);
+    QCOMPARE(q.rowCountAskingEngine(), 0);
 }
 
 void PlatformQueryTest::cellWrittenWithWhatBelongsToIt() {

@@ -44,7 +44,7 @@ void QueryListModel::offerFirstRows() {
 
 bool QueryListModel::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Show)
-        guarded([this] { offerUpTo(m_query && m_query->active() ? m_query->rowCount() : 0); });
+        guarded([this] { offerUpTo(m_query && m_query->active() ? m_query->rowCountAskingEngine() : 0); });
     return QAbstractListModel::eventFilter(watched, event);
 }
 

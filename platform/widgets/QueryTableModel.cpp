@@ -61,7 +61,7 @@ void QueryTableModel::setQuery(Query* query) {
 int QueryTableModel::queryRows() const {
     int rows = 0;
     if (m_query && m_query->active())
-        guarded([&]() { rows = m_query->rowCountForView(); });
+        guarded([&]() { rows = m_query->rowCountWithoutConnecting(); });
     return rows;
 }
 
