@@ -4,8 +4,8 @@
 // list far longer than what is read at a time is reached to its last row at once by the keys
 // and the scroll bar; a list that others change while it is scrolled shows each of its rows once.
 
+#include "AccountsSupport.h"
 #include "ProgramTest.h"
-#include "accounts_support.h"
 #include "dat.h"
 #include "pk.h"
 

@@ -6,6 +6,7 @@
 #include "DataSource.h"
 #include "Database.h"
 #include "Error.h"
+#include "InventoryKeys.h"
 #include "PlatformTest.h"
 #include "Query.h"
 #include "TestDatabase.h"
@@ -628,24 +629,13 @@ void PlatformQueryTest::keyColumnsOfTheTables() {
     };
     const QString before = diskTemporaryTables();
 
-    const std::pair<QString, QString> keys[] = {
-        {u"db_working_group"_s, u"id_working_group"_s},
-        {u"db_machine"_s, u"id_machine"_s},
-        {u"db_net_hub"_s, u"id_net_hub"_s},
-        {u"db_users"_s, u"id_user"_s},
-        {u"db_local_users_allow"_s, u"id_users"_s},
-        {u"db_local_users_deny"_s, u"id_users"_s},
-        {u"db_net_users_allow"_s, u"id_users"_s},
-        {u"db_net_users_deny"_s, u"id_users"_s},
-        {u"db_group"_s, u"id_group"_s},
-        {u"db_group_and_users"_s, u"id_group_and_users"_s},
-        {u"db_shares"_s, u"id_share"_s},
-        {u"db_share_permit"_s, u"id_share_permit"_s},
+    QList<test::TableKey> keys = test::inventoryKeys();
+    keys += {
         {u"t_pair"_s, QString()}, // a key of two columns is none the layer can use
         {u"t_none"_s, QString()},
         {u"no_such_table"_s, QString()},
     };
-    for (const auto& [table, key] : keys)
+    for (const auto& [table, key] : std::as_const(keys))
         QVERIFY2(db.primaryKey(table) == key, qPrintable(table));
     QCOMPARE(diskTemporaryTables(), before);
 }
