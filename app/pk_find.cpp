@@ -139,7 +139,7 @@ QString TForm1::goTo(const RecordRef& record) {
     const auto ownerOf = [this](const QString& statement, const QString& key) {
         platform::Query* found = lookupQuery();
         inventory::lookup(*found, statement, {key});
-        const std::optional<QString> owner =
+        std::optional<QString> owner =
             found->isEmpty() ? std::nullopt : std::optional<QString>(found->fieldByName(u"id_machine"_s));
         found->close();
         return owner;

@@ -24,8 +24,8 @@
 #include <QTest>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <optional>
-#include <time.h>
 
 namespace bench {
 

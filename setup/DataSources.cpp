@@ -159,7 +159,7 @@ void openDataSource(platform::Database& database, const QString& name) {
         throw platform::Error(
             u"There is no data source %1 (looked in %2 and %3)."_s.arg(name, userIniPath(), systemIniPath()));
     try {
-        database.open(name, kProgramUser);
+        database.open(name, kProgramUser); // NOLINT(readability-suspicious-call-argument): the data source by its name
     } catch (const platform::Error& e) {
         throw platform::Error(u"The data source %1 does not connect: %2"_s.arg(name, e.text().trimmed()));
     }

@@ -19,8 +19,6 @@
 #include <functional>
 
 using namespace Qt::StringLiterals;
-using test::TestDatabase;
-using test::TestInteraction;
 
 namespace {
 

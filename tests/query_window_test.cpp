@@ -216,8 +216,10 @@ void QueryWindowTest::longListKeepsItsRowsOverAReconnect() {
     platform::Query list(db, u"Query1"_s);
     list.setSql(u"SELECT * FROM db_working_group ORDER BY working_group_name"_s);
     list.open();
-    const int name = list.columnIndex(u"working_group_name"_s);
-    list.moveTo(250); // the rows around it held, the first ones no longer
+    // The analyser does not follow QVERIFY_THROWS_EXCEPTION's catch, and takes the reads below as
+    // never reached.
+    const int name = list.columnIndex(u"working_group_name"_s); // NOLINT(clang-analyzer-deadcode.DeadStores)
+    list.moveTo(250);                                           // the rows around it held, the first ones no longer
 
     // The server ends the connection and the next statement connects again.
     platform::Query q(db, u"Q"_s);

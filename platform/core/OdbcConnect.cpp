@@ -5,6 +5,7 @@
 #include "ServerSession.h"
 
 #include <QSet>
+#include <algorithm>
 #include <climits>
 #include <odbcinst.h>
 
@@ -16,11 +17,9 @@ namespace {
 bool writtenPlainly(const QByteArray& text) {
     if (text.isEmpty() || text.front() == ' ' || text.front() == '\t' || text.back() == ' ' || text.back() == '\t')
         return false;
-    for (const char c : text) {
-        if (c == ';' || c == '{' || c == '}' || (static_cast<unsigned char>(c) < 0x20))
-            return false;
-    }
-    return true;
+    return std::all_of(text.begin(), text.end(), [](char c) {
+        return c != ';' && c != '{' && c != '}' && static_cast<unsigned char>(c) >= 0x20;
+    });
 }
 
 // Keys that make the driver manager or the driver read something else than the settings given:

@@ -520,8 +520,8 @@ QString Query::readOnlyReason(int column) const {
     return m_readOnlyColumns.value(columnName(column).toLower());
 }
 
-void Query::setWrittenWith(const QString& column, WrittenWith writes) {
-    m_writtenWith.insert(column.toLower(), std::move(writes));
+void Query::setWrittenWith(const QString& column, const WrittenWith& writes) {
+    m_writtenWith.insert(column.toLower(), writes);
 }
 
 RowWrite Query::writeCell(int row, int column, const QString& text) {

@@ -140,7 +140,7 @@ public:
     // row by that value follow it: run right after the cell is written, with the value it held
     // and the one written, in one transaction with it. A failure of either writes neither.
     using WrittenWith = std::function<void(const QString& before, const QString& after)>;
-    void setWrittenWith(const QString& column, WrittenWith writes);
+    void setWrittenWith(const QString& column, const WrittenWith& writes);
     // Makes the row current and writes the cell to the row's table by its key with bound
     // parameters, while the row still holds every value the query read of it; then reports a data
     // change of that field. Changed or Removed when another program changed or removed the row

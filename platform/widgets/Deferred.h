@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtGlobal>
 #include <functional>
 #include <utility>
 
@@ -39,7 +40,11 @@ public:
     // The control when it is made already, without making it.
     T* ifMade() const { return origin().m_made; }
     operator T*() const { return get(); }
-    T* operator->() const { return get(); }
+    T* operator->() const {
+        T* made = get();
+        Q_ASSERT(made); // a maker makes what it is for
+        return made;
+    }
 
 private:
     const Deferred& origin() const { return m_origin ? *m_origin : *this; }

@@ -11,10 +11,10 @@
 
 namespace platform {
 
-QueryListModel::QueryListModel(QComboBox* choice, Query* query, const QString& column)
+QueryListModel::QueryListModel(QComboBox* choice, Query* query, QString column)
     : QAbstractListModel(choice)
     , m_query(query)
-    , m_column(column) {
+    , m_column(std::move(column)) {
     connect(query, &Query::aboutToReset, this, [this] { beginResetModel(); });
     connect(query, &Query::reset, this, [this] {
         m_offered = 0;

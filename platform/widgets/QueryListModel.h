@@ -18,7 +18,7 @@ class Query;
 class QueryListModel : public QAbstractListModel {
 public:
     // Becomes the model of `choice`'s list, owned by the box.
-    QueryListModel(QComboBox* choice, Query* query, const QString& column);
+    QueryListModel(QComboBox* choice, Query* query, QString column);
 
     Query* query() const { return m_query; }
 
