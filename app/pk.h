@@ -3,6 +3,7 @@
 #include "DBGrid.h"
 // DBGrid.h holds QPointers to these two and needs their whole types.
 #include "DataSource.h"
+#include "Deferred.h"
 #include "Query.h"
 #include "TReport_machine.h"
 #include "Widgets.h"
@@ -24,29 +25,8 @@ class CheckWindow;
 struct RecordRef;
 
 // A grid of a tab: made with the other grids of its tab when the tab is first shown or one of
-// them is first asked for, so that start-up builds only the grids that can be seen. Reads as
-// the pointer to the grid.
-class PageGrid {
-public:
-    PageGrid() = default;
-    // A copy (in a list of grids, say) stands for the same grid of the same window.
-    PageGrid(const PageGrid& other)
-        : m_origin(&other.origin()) {}
-    PageGrid& operator=(const PageGrid&) = delete;
-
-    platform::DBGrid* get() const;
-    operator platform::DBGrid*() const { return get(); }
-    platform::DBGrid* operator->() const { return get(); }
-
-private:
-    friend class TForm1;
-    const PageGrid& origin() const { return m_origin ? *m_origin : *this; }
-
-    const PageGrid* m_origin = nullptr;
-    TForm1* m_form = nullptr;
-    int m_page = 0;
-    platform::DBGrid* m_grid = nullptr;
-};
+// them is first asked for, so that start-up builds only the grids that can be seen.
+using PageGrid = platform::Deferred<platform::DBGrid>;
 
 // The main window: a menu and six tabs, one for each area of the inventory. Its lists are the
 // data module's, shown through grids that the data module binds; its buttons run the
@@ -217,8 +197,6 @@ public:
     void bindDataModule(TDM& dm);
 
 private:
-    friend class PageGrid;
-
     // The six tabs and their controls, as declared; the grids only of the tab shown first.
     void makePages();
     // The grids of a tab (by its index), bound to the data module once it is there.

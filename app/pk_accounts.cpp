@@ -5,13 +5,11 @@
 #include "Error.h"
 #include "Guard.h"
 #include "Interaction.h"
+#include "QueryListModel.h"
 #include "db_group_.h"
 #include "db_users_.h"
 #include "pk.h"
 
-#include <QAbstractItemView>
-#include <QAbstractListModel>
-#include <QListView>
 #include <initializer_list>
 #include <optional>
 
@@ -82,43 +80,14 @@ bool userSelected() {
     return DM->connected() && TDM::hasRows(DM->Query2) && TDM::hasRows(DM->Query4);
 }
 
-// The user editor's machine box lists the rows of a query of its own. Filled, it offers the
-// first window of them, which the query reads as it opens: the editor opens as fast as over a
-// few machines, and without asking for the number of machines, which costs the engine a walk
-// over the whole table. Its list, when it drops down, offers every machine at once (the number
-// is asked for then), so that End reaches the last one; it lays out rows of one height and so
-// reads only the names it shows. Typed letters find a machine through the database rather than
-// by reading every name before it. The query ends when the editor closes.
-class MachineChoiceModel : public QAbstractListModel {
+// The user editor's machine box lists the rows of a query of its own, read as the list is
+// shown (see QueryListModel). Typed letters find a machine through the database rather than by
+// reading every name before it. The query ends when the editor closes.
+class MachineChoiceModel : public platform::QueryListModel {
 public:
     MachineChoiceModel(QComboBox* choice, platform::Query* query, platform::Query* search)
-        : QAbstractListModel(choice)
-        , m_query(query)
-        , m_search(search) {
-        connect(query, &platform::Query::aboutToReset, this, [this] { beginResetModel(); });
-        connect(query, &platform::Query::reset, this, [this] {
-            m_offered = 0;
-            endResetModel();
-        });
-        if (auto* list = qobject_cast<QListView*>(choice->view()))
-            list->setUniformItemSizes(true);
-        choice->view()->installEventFilter(this);
-    }
-
-    platform::Query* query() const { return m_query; }
-
-    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : m_offered; }
-    QVariant data(const QModelIndex& index, int role) const override {
-        if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
-            return {};
-        return valueAt(index.row(), u"machine_name"_s);
-    }
-
-    // The rows the query read as it opened, as a list shows them before it drops down.
-    void offerFirstRows() {
-        const int rows = m_query->recordCount() >= 0 ? m_query->recordCount() : m_query->rowsHeld();
-        offerUpTo(rows);
-    }
+        : QueryListModel(choice, query, u"machine_name"_s)
+        , m_search(search) {}
 
     // A search from `start` on for a name that begins with what was typed, as the list's own
     // keyboard search asks: the database finds the next such machine and its place in the
@@ -128,40 +97,17 @@ public:
                           Qt::MatchFlags flags) const override {
         const Qt::MatchFlags keyboardSearch = Qt::MatchStartsWith | Qt::MatchWrap;
         if (role != Qt::DisplayRole || hits != 1 || flags != keyboardSearch || !start.isValid())
-            return QAbstractListModel::match(start, role, value, hits, flags);
+            return QueryListModel::match(start, role, value, hits, flags);
         std::optional<int> row;
         platform::guarded([&] { row = rowOfNextName(start.row(), value.toString()); });
         if (!row)
             return {};
         if (*row < 0)
-            return QAbstractListModel::match(start, role, value, hits, flags);
+            return QueryListModel::match(start, role, value, hits, flags);
         return {index(*row)};
     }
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Show)
-            platform::guarded([this] { offerUpTo(m_query->active() ? m_query->rowCount() : 0); });
-        return QAbstractListModel::eventFilter(watched, event);
-    }
-
 private:
-    void offerUpTo(int rows) {
-        if (rows <= m_offered)
-            return;
-        beginInsertRows({}, m_offered, rows - 1);
-        m_offered = rows;
-        endInsertRows();
-    }
-
-    QString valueAt(int row, const QString& column) const {
-        try {
-            return m_query->value(row, m_query->columnIndex(column));
-        } catch (const platform::Error&) {
-            return QString(); // asked while painting; the next operation reports the failure
-        }
-    }
-
     // The row of the first machine from `from` on (round to the top) whose name begins with
     // `typed`; nothing when there is none, -1 when the list is not in the order of its keys.
     std::optional<int> rowOfNextName(int from, const QString& typed) const {
@@ -182,7 +128,7 @@ private:
         const QString found = m_search->fieldByName(u"id_machine"_s);
         TDM::lookup(m_search, kMachinesBefore, {found});
         const int row = m_search->integerByName(u"machines_before"_s);
-        if (row < 0 || row >= m_offered || valueAt(row, u"id_machine"_s) != found)
+        if (row < 0 || row >= rowsOffered() || valueAt(row, u"id_machine"_s) != found)
             return -1;
         return row;
     }
@@ -197,9 +143,7 @@ private:
     static inline const QString kMachinesBefore =
         u"SELECT COUNT(*) AS machines_before FROM db_machine WHERE id_machine<:id_machine"_s;
 
-    platform::Query* m_query;
     platform::Query* m_search;
-    int m_offered = 0;
 };
 
 MachineChoiceModel* machineChoice(QComboBox* choice) {

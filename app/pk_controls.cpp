@@ -469,13 +469,6 @@ constexpr int kFirstShownPage = 5;
 
 } // namespace
 
-platform::DBGrid* PageGrid::get() const {
-    const PageGrid& grid = origin();
-    if (!grid.m_grid && grid.m_form)
-        grid.m_form->makeGrids(grid.m_page);
-    return grid.m_grid;
-}
-
 void TForm1::makePages() {
     for (int index = 0; index < pages().size(); ++index) {
         const Page& row = pages().at(index);
@@ -484,10 +477,8 @@ void TForm1::makePages() {
         const ControlMaker make(*this, page);
         for (const Control& control : row.controls) {
             std::visit(make, control);
-            if (const auto* grid = std::get_if<Grid>(&control)) {
-                (this->*grid->member).m_form = this;
-                (this->*grid->member).m_page = index;
-            }
+            if (const auto* grid = std::get_if<Grid>(&control))
+                (this->*grid->member).setMaker([this, index] { makeGrids(index); });
         }
         // The grids of a tab first shown are made after its handler, which rebinds the lists
         // they show: a grid made before would take the list as it was, and counting all users
@@ -515,13 +506,13 @@ void TForm1::makeGrids(int index) {
     QWidget* page = this->*row.member;
     for (qsizetype at = 0; at < row.controls.size(); ++at) {
         if (const auto* grid = std::get_if<Grid>(&row.controls.at(at))) {
-            PageGrid& member = this->*grid->member;
-            member.m_grid = makeGrid(page, *grid);
+            platform::DBGrid* made = makeGrid(page, *grid);
+            this->*grid->member = made;
             for (const MenuItem& item : menuOf(row, at))
-                member.m_grid->addMenuItem(item.caption, [this, handler = item.handler] { (this->*handler)(); });
+                made->addMenuItem(item.caption, [this, handler = item.handler] { (this->*handler)(); });
             if (m_dm)
-                member.m_grid->setDataSource(m_dm->*grid->source);
-            member.m_grid->show();
+                made->setDataSource(m_dm->*grid->source);
+            made->show();
         }
     }
     // The grids come last: the controls of the tab stack and take the focus in their order
@@ -542,9 +533,8 @@ void TForm1::bindDataModule(TDM& dm) {
     for (const Page& page : pages()) {
         for (const Control& control : page.controls) {
             if (const auto* grid = std::get_if<Grid>(&control)) {
-                const PageGrid& member = this->*grid->member;
-                if (member.m_grid)
-                    member.m_grid->setDataSource(dm.*grid->source);
+                if (platform::DBGrid* made = (this->*grid->member).ifMade())
+                    made->setDataSource(dm.*grid->source);
             }
         }
     }

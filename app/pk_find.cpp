@@ -16,7 +16,7 @@ int rowOf(platform::Query* list, const QString& column, const QString& key) {
     if (!list->active())
         return -1;
     const int at = list->columnIndex(column);
-    const int rows = list->rowCount();
+    const int rows = list->rowCountAskingEngine();
     for (int row = 0; at >= 0 && row < rows; ++row) {
         if (list->value(row, at) == key)
             return row;
@@ -139,7 +139,7 @@ QString TForm1::goTo(const RecordRef& record) {
     const auto ownerOf = [this](const QString& statement, const QString& key) {
         platform::Query* found = lookupQuery();
         inventory::lookup(*found, statement, {key});
-        const std::optional<QString> owner =
+        std::optional<QString> owner =
             found->isEmpty() ? std::nullopt : std::optional<QString>(found->fieldByName(u"id_machine"_s));
         found->close();
         return owner;

@@ -102,8 +102,8 @@ private:
         m_paramBytes.clear();
         m_paramLengths.assign(size_t(params.size()), 0);
         m_params.assign(size_t(params.size()), MYSQL_BIND{});
-        for (qsizetype i = 0; i < params.size(); ++i)
-            m_paramBytes.push_back(params.at(i).toUtf8());
+        for (const QString& param : params)
+            m_paramBytes.push_back(param.toUtf8());
         for (size_t i = 0; i < m_params.size(); ++i) {
             m_paramLengths[i] = static_cast<unsigned long>(m_paramBytes[i].size());
             m_params[i].buffer_type = MYSQL_TYPE_STRING;

@@ -24,8 +24,8 @@
 #include <QTest>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <optional>
-#include <time.h>
 
 namespace bench {
 
@@ -282,7 +282,7 @@ private:
         if (current == *m_savedMachine)
             return;
         const int column = machines->columnIndex(u"id_machine"_s);
-        const int rows = machines->rowCount();
+        const int rows = machines->rowCountAskingEngine();
         for (int row = 0; row < rows; ++row) {
             if (machines->value(row, column) == *m_savedMachine) {
                 machines->moveTo(row);

@@ -138,8 +138,10 @@ public:
 
     // A lookup on a scratch query (Q, R or Q_): close it, replace its statement, bind, open.
     static void lookup(platform::Query* scratch, const QString& statement, const QStringList& values);
-    // The number of rows of an open query; when it is not known yet (-1), the query moves to its
-    // last row and back to its first so that it is.
+    // The number of rows of an open query. When it is not known yet (recordCount() -1), the
+    // query moves to its last row and back to its first so that it is: the engine counts the
+    // rows, the last window and the first are read, and the query ends on its first row with its
+    // data-change handler run for each move. Known already, it costs nothing.
     static int rowCount(platform::Query* query);
     // Close a list and open it again with its statement and values: its first row becomes current
     // and its handler runs.

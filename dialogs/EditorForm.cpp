@@ -47,6 +47,10 @@ EditorForm::EditorForm(const QString& caption, int width, int height, int boxLef
     look::applyFormLook(*this);
 }
 
+void makeControlsOf(EditorForm* editor) {
+    editor->makeControls();
+}
+
 void EditorForm::makeControls() {
     if (m_controlsMade)
         return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Deferred.h"
 #include "Widgets.h"
 #include "dat.h"
 
@@ -13,34 +14,16 @@
 
 class EditorForm;
 
+// Makes the editor's controls, once (EditorForm::makeControls).
+void makeControlsOf(EditorForm* editor);
+
 // A control of an editor. An editor makes all its controls together when it is first shown or
-// one of them is first asked for, so that start-up builds no dialog before it is needed. Reads
-// as the pointer to the control.
-template <class W> class EditorControl {
+// one of them is first asked for, so that start-up builds no dialog before it is needed.
+template <class W> class EditorControl : public platform::Deferred<W> {
 public:
     explicit EditorControl(EditorForm* editor)
-        : m_editor(editor) {}
-    // A copy (in a list of controls, say) stands for the same control of the same editor.
-    EditorControl(const EditorControl& other)
-        : m_editor(other.m_editor)
-        , m_origin(&other.origin()) {}
-    EditorControl& operator=(const EditorControl&) = delete;
-    // Set once, as the editor makes its controls.
-    EditorControl& operator=(W* control) {
-        m_control = control;
-        return *this;
-    }
-
-    W* get() const;
-    operator W*() const { return get(); }
-    W* operator->() const { return get(); }
-
-private:
-    const EditorControl& origin() const { return m_origin ? *m_origin : *this; }
-
-    EditorForm* m_editor;
-    const EditorControl* m_origin = nullptr;
-    W* m_control = nullptr;
+        : platform::Deferred<W>([editor] { makeControlsOf(editor); }) {}
+    using platform::Deferred<W>::operator=;
 };
 
 // What the seven editor dialogs have in common: a fixed window, the `mode` the main window
@@ -144,10 +127,3 @@ private:
     // The key of the last update, as typed.
     QString m_keySaved;
 };
-
-template <class W> W* EditorControl<W>::get() const {
-    const EditorControl& control = origin();
-    if (!control.m_control)
-        m_editor->makeControls();
-    return control.m_control;
-}

@@ -2,6 +2,7 @@
 
 #include "Database.h"
 #include "Error.h"
+#include "OdbcProfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,13 +21,27 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// What SQLGetPrivateProfileString answers for odbc.ini in the current config mode: without a
-// section the names of the sections, without a key the keys of the section, each ended by a NUL.
+// odbc.ini's answer in the current config mode; an answer that may have been cut is refused
+// rather than taken for the whole.
 QByteArray profile(const char* section, const char* key) {
-    QByteArray buffer(65536, '\0');
-    const int length = SQLGetPrivateProfileString(section, key, "", buffer.data(), int(buffer.size()), "odbc.ini");
-    return buffer.left(qMax(length, 0));
+    const std::optional<QByteArray> answer = platform::odbcProfile(section, key);
+    if (!answer && !section)
+        throw platform::Error(u"odbc.ini holds more sections than can be read whole"_s);
+    if (!answer)
+        throw platform::Error(
+            u"odbc.ini holds more under [%1] than can be read whole"_s.arg(QString::fromUtf8(section)));
+    return *answer;
 }
+
+// Reads go to the files of one config mode while this lives; then to both again, however the
+// reading ended.
+class ConfigMode {
+public:
+    explicit ConfigMode(UWORD mode) { SQLSetConfigMode(mode); }
+    ~ConfigMode() { SQLSetConfigMode(ODBC_BOTH_DSN); }
+    ConfigMode(const ConfigMode&) = delete;
+    ConfigMode& operator=(const ConfigMode&) = delete;
+};
 
 QStringList profileNames(const char* section) {
     QStringList names;
@@ -38,7 +53,7 @@ QStringList profileNames(const char* section) {
 
 // The section of that name in the files of one config mode, read through the installer library.
 std::optional<Attributes> readSection(UWORD mode, const QString& name) {
-    SQLSetConfigMode(mode);
+    const ConfigMode files(mode);
     std::optional<Attributes> found;
     for (const QString& section : profileNames(nullptr)) {
         if (section.compare(name, Qt::CaseInsensitive) != 0)
@@ -50,7 +65,6 @@ std::optional<Attributes> readSection(UWORD mode, const QString& name) {
         found = attributes;
         break;
     }
-    SQLSetConfigMode(ODBC_BOTH_DSN);
     return found;
 }
 
@@ -145,7 +159,7 @@ void openDataSource(platform::Database& database, const QString& name) {
         throw platform::Error(
             u"There is no data source %1 (looked in %2 and %3)."_s.arg(name, userIniPath(), systemIniPath()));
     try {
-        database.open(name, kProgramUser);
+        database.open(name, kProgramUser); // NOLINT(readability-suspicious-call-argument): the data source by its name
     } catch (const platform::Error& e) {
         throw platform::Error(u"The data source %1 does not connect: %2"_s.arg(name, e.text().trimmed()));
     }

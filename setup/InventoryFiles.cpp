@@ -26,7 +26,7 @@ namespace {
 const QString kAsideMark = u".orvella-part-"_s;
 // A file made aside that has not changed for so long is no other run's work in progress: a run
 // writes its file as it goes.
-constexpr qint64 kLeftoverAge = 15 * 60;
+constexpr qint64 kLeftoverAge = qint64(15) * 60;
 
 // Moves the file to a name that must not exist yet; false when it does.
 bool moveToNewName(const QString& from, const QString& to) {
@@ -56,7 +56,7 @@ Attributes sqliteFileSource(const QString& driver, const QString& file) {
 
 void openSqliteFile(platform::Database& database, const QString& driver, const QString& file) {
     ScratchDataSource scratch(sqliteFileSource(driver, file));
-    database.open(ScratchDataSource::name, kProgramUser);
+    database.open(ScratchDataSource::name, kProgramUser); // NOLINT(readability-suspicious-call-argument): by name
 }
 
 FileAside::FileAside(const QString& finalPath)

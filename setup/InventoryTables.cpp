@@ -75,7 +75,7 @@ QList<QStringList> selectRows(platform::Database& database, const QString& sql, 
     platform::Query query(database, u"setup"_s);
     inventory::lookup(query, sql, values);
     QList<QStringList> rows;
-    for (int row = 0; row < query.rowCount(); ++row) {
+    for (int row = 0; row < query.rowCountAskingEngine(); ++row) {
         QStringList columns;
         for (int column = 0; column < query.columnCount(); ++column)
             columns.append(query.value(row, column));

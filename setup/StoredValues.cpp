@@ -48,8 +48,8 @@ TargetColumn sqliteColumn(const QString& name, const QString& declared, bool key
     const QString type = declared.toUpper();
     TargetColumn column{name};
     if (key && type == u"INTEGER"_s) {
-        column.integers = true; // the row's own number, a whole number only
-    } else if (type.contains(u"INT"_s)) {
+        column.integers = true;           // the row's own number, a whole number only
+    } else if (type.contains(u"INT"_s)) { // NOLINT(bugprone-branch-clone): NUMERIC, the last rule, gives the same
         column.integers = column.blobs = true;
     } else if (type.contains(u"CHAR"_s) || type.contains(u"CLOB"_s) || type.contains(u"TEXT"_s)) {
         column.text = TargetColumn::TextBytes::Any;

@@ -28,7 +28,7 @@ struct CopiedTable {
 class CopyProgress {
 public:
     virtual ~CopyProgress() = default;
-    virtual void copied(const QString& table, qint64 rows, qint64 allRows, qint64 allRowsToCopy) = 0;
+    virtual void copied(const QString& table, qint64 rows, qint64 done, qint64 allRows) = 0;
     virtual void done() = 0;
 };
 

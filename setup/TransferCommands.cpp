@@ -27,14 +27,14 @@ constexpr qint64 kRowsWorthAProgressLine = 20000;
 // when the copy ends. Nothing when standard error is no terminal: a log gets the counts only.
 class ProgressLine : public CopyProgress {
 public:
-    void copied(const QString& table, qint64 rows, qint64 allRows, qint64 allRowsToCopy) override {
-        if (allRowsToCopy < kRowsWorthAProgressLine || !isatty(STDERR_FILENO))
+    void copied(const QString& table, qint64 rows, qint64 done, qint64 allRows) override {
+        if (allRows < kRowsWorthAProgressLine || !isatty(STDERR_FILENO))
             return;
         const QByteArray line = u"\r%1: %2 rows; %3 of %4 rows in all (%5 %)"_s.arg(table)
                                     .arg(rows)
+                                    .arg(done)
                                     .arg(allRows)
-                                    .arg(allRowsToCopy)
-                                    .arg(allRows * 100 / allRowsToCopy)
+                                    .arg(done * 100 / allRows)
                                     .toUtf8();
         std::fprintf(stderr, "%s\033[K", line.constData());
         m_shown = true;

@@ -128,7 +128,7 @@ QString operand(const CommandLine& line, const QString& command, const QString& 
     refuseMoreThan(line, command, 1);
     if (line.parser.positionalArguments().size() < 2)
         usageError(missing);
-    const QString given = line.parser.positionalArguments().at(1);
+    QString given = line.parser.positionalArguments().at(1);
     if (given.isEmpty())
         usageError(u"%1 was given an empty name; %2"_s.arg(command, missing));
     return given;

@@ -2,8 +2,8 @@
 // lists of the selected machine, "Добавить " puts the current user on it once, "Удалить" takes
 // the selected entry off it.
 
+#include "AccountsSupport.h"
 #include "ProgramTest.h"
-#include "accounts_support.h"
 #include "dat.h"
 #include "pk.h"
 

@@ -2,8 +2,8 @@
 // the two password entries, the machine chosen by name, and the removal of a user with every
 // entry that refers to it.
 
+#include "AccountsSupport.h"
 #include "ProgramTest.h"
-#include "accounts_support.h"
 #include "dat.h"
 #include "db_users_.h"
 #include "pk.h"

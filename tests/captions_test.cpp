@@ -53,7 +53,7 @@ QString shownText(QWidget& window, const QString& control) {
         }
         return item->text();
     }
-    QWidget* widget = window.findChild<QWidget*>(control);
+    auto* widget = window.findChild<QWidget*>(control);
     if (!widget)
         return u"(no %1)"_s.arg(control);
     if (auto* grid = qobject_cast<platform::DBGrid*>(widget))

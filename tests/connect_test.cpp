@@ -2,12 +2,12 @@
 // whatever characters it holds, and every setting of the data source pk reaches the driver, also
 // those the program knows nothing of and those no connection string can carry as they stand.
 
+#include "PrivateServer.h"
 #include "ProgramFixture.h"
 #include "ProgramTest.h"
 #include "Query.h"
 #include "dat.h"
 #include "pk.h"
-#include "private_server.h"
 
 #include <QLabel>
 #include <QTest>

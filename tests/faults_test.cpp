@@ -4,14 +4,14 @@
 // still running and nothing half written, and once the fault is gone the same operations work.
 
 #include "Error.h"
+#include "PrivateServer.h"
 #include "ProgramFixture.h"
 #include "ProgramTest.h"
+#include "ReliabilitySupport.h"
 #include "Unit2.h"
 #include "dat.h"
 #include "db_net_hub__.h"
 #include "pk.h"
-#include "private_server.h"
-#include "reliability_support.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -4,8 +4,8 @@
 // list far longer than what is read at a time is reached to its last row at once by the keys
 // and the scroll bar; a list that others change while it is scrolled shows each of its rows once.
 
+#include "AccountsSupport.h"
 #include "ProgramTest.h"
-#include "accounts_support.h"
 #include "dat.h"
 #include "pk.h"
 
@@ -191,10 +191,10 @@ void GridRowsTest::longListReachesItsLastRowAtOnce_data() {
 // The working group "Склад" with `machines` more machines, m0001 on, far more than a grid reads at
 // a time; its key.
 QString GridRowsTest::seedStore(int machines) {
-    const QString store = f().db()
-                              .rows(u"SELECT id_working_group FROM db_working_group WHERE working_group_name='Склад'"_s)
-                              .value(0)
-                              .value(0);
+    QString store = f().db()
+                        .rows(u"SELECT id_working_group FROM db_working_group WHERE working_group_name='Склад'"_s)
+                        .value(0)
+                        .value(0);
     f().db().connection().beginTransaction();
     for (int i = 1; i <= machines; ++i)
         f().db().exec(u"INSERT INTO db_machine (machine_name, id_working_group) VALUES (:n, :g)"_s,

@@ -1,8 +1,8 @@
 // The tab "Группы" through the real window and the group editor: Add, Edit, Del and Info of the
 // selected machine's groups, and the members of the current group.
 
+#include "AccountsSupport.h"
 #include "ProgramTest.h"
-#include "accounts_support.h"
 #include "dat.h"
 #include "db_group_.h"
 #include "pk.h"

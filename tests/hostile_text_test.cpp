@@ -7,6 +7,7 @@
 #include "MessageBox.h"
 #include "ProgramFixture.h"
 #include "ProgramTest.h"
+#include "ReliabilitySupport.h"
 #include "Unit2.h"
 #include "dat.h"
 #include "db_group_.h"
@@ -16,7 +17,6 @@
 #include "db_shares_.h"
 #include "db_users_.h"
 #include "pk.h"
-#include "reliability_support.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -7,10 +7,10 @@
 #include "Application.h"
 #include "Guard.h"
 #include "ProgramFixture.h"
+#include "ReliabilitySupport.h"
 #include "Unit2.h"
 #include "dat.h"
 #include "pk.h"
-#include "reliability_support.h"
 
 #include <QTimer>
 #include <cstdio>

@@ -2,13 +2,13 @@
 // machines, hubs with their machines, the Info texts, the guards and ping.
 
 #include "Error.h"
+#include "NetworkSteps.h"
 #include "ProgramFixture.h"
 #include "ProgramTest.h"
 #include "Unit2.h"
 #include "dat.h"
 #include "db_machine_.h"
 #include "db_net_hub__.h"
-#include "network_steps.h"
 #include "pk.h"
 
 #include <QFile>

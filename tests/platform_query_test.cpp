@@ -6,6 +6,7 @@
 #include "DataSource.h"
 #include "Database.h"
 #include "Error.h"
+#include "InventoryKeys.h"
 #include "PlatformTest.h"
 #include "Query.h"
 #include "TestDatabase.h"
@@ -18,8 +19,6 @@
 #include <functional>
 
 using namespace Qt::StringLiterals;
-using test::TestDatabase;
-using test::TestInteraction;
 
 namespace {
 
@@ -534,7 +533,7 @@ void PlatformQueryTest::liveGridWritesBackByKey() {
     QVERIFY(ui().errors().isEmpty());
     QCOMPARE(ui().messages(), QStringList{u"Эту запись уже удалил другой пользователь, пока она была открыта здесь. "
                                           u"Ничего не сохранено."_s});
-    QCOMPARE(q.rowCount(), 0);
+    QCOMPARE(q.rowCountAskingEngine(), 0);
 }
 
 void PlatformQueryTest::cellWrittenWithWhatBelongsToIt() {
@@ -628,24 +627,13 @@ void PlatformQueryTest::keyColumnsOfTheTables() {
     };
     const QString before = diskTemporaryTables();
 
-    const std::pair<QString, QString> keys[] = {
-        {u"db_working_group"_s, u"id_working_group"_s},
-        {u"db_machine"_s, u"id_machine"_s},
-        {u"db_net_hub"_s, u"id_net_hub"_s},
-        {u"db_users"_s, u"id_user"_s},
-        {u"db_local_users_allow"_s, u"id_users"_s},
-        {u"db_local_users_deny"_s, u"id_users"_s},
-        {u"db_net_users_allow"_s, u"id_users"_s},
-        {u"db_net_users_deny"_s, u"id_users"_s},
-        {u"db_group"_s, u"id_group"_s},
-        {u"db_group_and_users"_s, u"id_group_and_users"_s},
-        {u"db_shares"_s, u"id_share"_s},
-        {u"db_share_permit"_s, u"id_share_permit"_s},
+    QList<test::TableKey> keys = test::inventoryKeys();
+    keys += {
         {u"t_pair"_s, QString()}, // a key of two columns is none the layer can use
         {u"t_none"_s, QString()},
         {u"no_such_table"_s, QString()},
     };
-    for (const auto& [table, key] : keys)
+    for (const auto& [table, key] : std::as_const(keys))
         QVERIFY2(db.primaryKey(table) == key, qPrintable(table));
     QCOMPARE(diskTemporaryTables(), before);
 }

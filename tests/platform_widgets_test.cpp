@@ -115,13 +115,13 @@ void PlatformWidgetsTest::pagesLookAsTheToolkitsOwn() {
         text += u"Строка %1\n"_s.arg(line);
     platform::PageControl pages(nullptr);
     QTabWidget plainPages;
-    QPlainTextEdit* plainBox = new QPlainTextEdit;
+    auto* plainBox = new QPlainTextEdit;
     plainBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     const std::pair<QTabWidget*, QPlainTextEdit*> windows[] = {{&pages, new platform::RichEdit(nullptr)},
                                                                {&plainPages, plainBox}};
     for (const auto& [tabs, box] : windows) {
         tabs->addTab(new QWidget, u"Группа/Машина"_s);
-        QWidget* page = new QWidget;
+        auto* page = new QWidget;
         tabs->addTab(page, u"Сводка по машине"_s);
         box->setParent(page);
         platform::place(box, 216, 32, 465, 313);

@@ -2,11 +2,11 @@
 // gate of "Сохранить", with the editor opened by the main window's Add and Edit.
 
 #include "Error.h"
+#include "NetworkSteps.h"
 #include "ProgramFixture.h"
 #include "ProgramTest.h"
 #include "dat.h"
 #include "db_machine_.h"
-#include "network_steps.h"
 #include "pk.h"
 
 #include <QTest>

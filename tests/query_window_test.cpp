@@ -35,7 +35,7 @@ QStringList columnOf(platform::Query& query, const QString& column, bool byRowNu
     QStringList values;
     if (byRowNumber) {
         const int index = query.columnIndex(column);
-        for (int row = 0; row < query.rowCount(); ++row)
+        for (int row = 0; row < query.rowCountAskingEngine(); ++row)
             values.append(query.value(row, index));
         return values;
     }
@@ -202,7 +202,7 @@ void QueryWindowTest::longListCountedAgainWhenReopened() {
         // list is not read through to count it.
         q.close();
         q.open();
-        QCOMPARE(q.rowCount(), 300);
+        QCOMPARE(q.rowCountAskingEngine(), 300);
         QVERIFY2(q.rowsHeld() < 300, qPrintable(u"round %1: %2 rows read"_s.arg(round).arg(q.rowsHeld())));
     }
 }
@@ -216,8 +216,10 @@ void QueryWindowTest::longListKeepsItsRowsOverAReconnect() {
     platform::Query list(db, u"Query1"_s);
     list.setSql(u"SELECT * FROM db_working_group ORDER BY working_group_name"_s);
     list.open();
-    const int name = list.columnIndex(u"working_group_name"_s);
-    list.moveTo(250); // the rows around it held, the first ones no longer
+    // The analyser does not follow QVERIFY_THROWS_EXCEPTION's catch, and takes the reads below as
+    // never reached.
+    const int name = list.columnIndex(u"working_group_name"_s); // NOLINT(clang-analyzer-deadcode.DeadStores)
+    list.moveTo(250);                                           // the rows around it held, the first ones no longer
 
     // The server ends the connection and the next statement connects again.
     platform::Query q(db, u"Q"_s);
@@ -293,7 +295,7 @@ void QueryWindowTest::othersWritingBetweenWindowsRepeatOrSkipNoRow() {
         q.setParam(0, group);
     q.open();
     if (byRowNumber)
-        QVERIFY(q.rowCount() > platform::WindowPlan::kFirstWindow); // counted at open, as a grid does
+        QVERIFY(q.rowCountAskingEngine() > platform::WindowPlan::kFirstWindow); // counted at open, as a grid does
     QVERIFY(q.rowsHeld() < 100);
     const int held = q.rowsHeld();
     QStringList shown;

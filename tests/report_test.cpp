@@ -3,9 +3,9 @@
 
 #include "ProgramFixture.h"
 #include "ProgramTest.h"
+#include "SetupSupport.h"
 #include "dat.h"
 #include "pk.h"
-#include "setup_support.h"
 
 #include <QApplication>
 #include <QCheckBox>

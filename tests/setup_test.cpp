@@ -3,11 +3,11 @@
 // real program started on the data source it registered.
 
 #include "Program.h"
+#include "SetupSupport.h"
 #include "TestDatabase.h"
 #include "TestInteraction.h"
 #include "TestMain.h"
 #include "pk.h"
-#include "setup_support.h"
 
 #include <QDir>
 #include <QDirIterator>

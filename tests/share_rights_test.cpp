@@ -4,10 +4,10 @@
 
 #include "ProgramFixture.h"
 #include "ProgramTest.h"
+#include "SharesOffice.h"
 #include "dat.h"
 #include "db_share_permit.h"
 #include "pk.h"
-#include "shares_office.h"
 
 #include <QTest>
 

@@ -3,10 +3,10 @@
 
 #include "ProgramFixture.h"
 #include "ProgramTest.h"
+#include "SharesOffice.h"
 #include "dat.h"
 #include "db_shares_.h"
 #include "pk.h"
-#include "shares_office.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

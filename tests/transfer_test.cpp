@@ -3,11 +3,11 @@
 // keys kept and continued, one transaction on the target, refusals that change nothing, a server
 // killed in the middle, a disk that fills up, and a backup while the program has its lists open.
 
+#include "PrivateServer.h"
 #include "ProgramFixture.h"
+#include "ReliabilitySupport.h"
+#include "SetupSupport.h"
 #include "TestMain.h"
-#include "private_server.h"
-#include "reliability_support.h"
-#include "setup_support.h"
 
 #include <QDir>
 #include <QProcess>

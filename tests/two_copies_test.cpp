@@ -170,7 +170,7 @@ QString TwoCopiesTest::saveTyped(platform::SpeedButton* edit, const QString& box
     QString typed;
     bool closed = false;
     withEditor(edit, [&](EditorForm& editor) {
-        QWidget* target = editor.findChild<QWidget*>(box);
+        auto* target = editor.findChild<QWidget*>(box);
         if (!target)
             return;
         changeBox(target, text);
@@ -292,7 +292,7 @@ void TwoCopiesTest::staleSaveIsRefused() {
     QString typed;
     bool stillOpen = false;
     withEditor(editButton, [&](EditorForm& editor) {
-        QWidget* target = editor.findChild<QWidget*>(box);
+        auto* target = editor.findChild<QWidget*>(box);
         QVERIFY(target);
         changeBox(target, u"typed here"_s);
         typed = shown(target);

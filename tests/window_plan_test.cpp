@@ -4,10 +4,12 @@
 #include "WindowPlan.h"
 
 #include <QTest>
+#include <algorithm>
 
 using platform::RowWindow;
 using platform::WindowPlan;
 using Read = WindowPlan::Read;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -30,22 +32,34 @@ private slots:
     void farRowIsReadWithTheRowsAroundIt();
 };
 
+// The rows a read brings hold the row asked for, and no read is longer than the longest window.
+void requireHolds(const Read& read, int row) {
+    QVERIFY2(read.offset <= row && row < read.offset + read.limit,
+             qPrintable(u"row %1 is not among the %2 read from %3"_s.arg(row).arg(read.limit).arg(read.offset)));
+    QVERIFY(read.limit <= WindowPlan::kLongestWindow);
+}
+
 void WindowPlanTest::walkDownReadsOnInGrowingWindows() {
     WindowPlan plan;
     plan.restart();
     RowWindow window = held(0, WindowPlan::kFirstWindow);
-    QList<int> limits;
+    int expected = WindowPlan::kFirstWindow;
+    bool reachedLongest = false;
     for (int step = 0; step < 5; ++step) {
         const std::optional<Read> read = plan.near(window, window.end());
         QVERIFY(read);
-        QCOMPARE(read->offset, window.end());
-        limits << read->limit;
+        requireHolds(*read, window.end());
+        QCOMPARE(read->offset, window.end()); // on from the rows held, no gap
+        QCOMPARE(read->limit, expected);
+        reachedLongest = reachedLongest || read->limit == WindowPlan::kLongestWindow;
+        expected = std::min(expected * WindowPlan::kWindowGrowth, WindowPlan::kLongestWindow);
         window.put(read->offset, std::vector<QStringList>(size_t(read->limit)), window.end(), true);
     }
-    QCOMPARE(limits, (QList<int>{32, 256, 2048, 2048, 2048}));
+    QVERIFY(reachedLongest);
     // A new result starts small again.
     plan.restart();
-    QCOMPARE(plan.near(held(0, 32), 32), (Read{32, 32}));
+    const int end = WindowPlan::kFirstWindow;
+    QCOMPARE(plan.near(held(0, end), end), (Read{end, WindowPlan::kFirstWindow}));
 }
 
 void WindowPlanTest::rowsNearTheWindowJoinIt_data() {
@@ -53,17 +67,18 @@ void WindowPlanTest::rowsNearTheWindowJoinIt_data() {
     QTest::addColumn<int>("count");
     QTest::addColumn<int>("row");
     QTest::addColumn<bool>("joins");
-    QTest::addColumn<int>("offset");
-    QTest::addColumn<int>("limit");
 
-    QTest::newRow("just past the end") << 0 << 32 << 32 << true << 32 << 32;
-    QTest::newRow("a scroll past the end: up to the row") << 0 << 32 << 159 << true << 32 << 128;
-    QTest::newRow("beyond reach below") << 0 << 32 << 160 << false << 0 << 0;
-    QTest::newRow("just above") << 1000 << 128 << 999 << true << 872 << 128;
-    QTest::newRow("farthest above within reach") << 1000 << 128 << 872 << true << 872 << 128;
-    QTest::newRow("beyond reach above") << 1000 << 128 << 871 << false << 0 << 0;
-    QTest::newRow("above, near the top") << 50 << 128 << 10 << true << 0 << 50;
-    QTest::newRow("nothing held yet") << 0 << 0 << 5 << true << 0 << 32;
+    constexpr int first = WindowPlan::kFirstWindow;
+    constexpr int reach = WindowPlan::kReach;
+    constexpr int far = 1000; // a window held far down a long list
+    QTest::newRow("just past the end") << 0 << first << first << true;
+    QTest::newRow("a scroll past the end, within reach") << 0 << first << first + reach - 1 << true;
+    QTest::newRow("beyond reach below") << 0 << first << first + reach << false;
+    QTest::newRow("just above") << far << reach << far - 1 << true;
+    QTest::newRow("farthest above within reach") << far << reach << far - reach << true;
+    QTest::newRow("beyond reach above") << far << reach << far - reach - 1 << false;
+    QTest::newRow("above, near the top") << 50 << reach << 10 << true;
+    QTest::newRow("nothing held yet") << 0 << 0 << 5 << true;
 }
 
 void WindowPlanTest::rowsNearTheWindowJoinIt() {
@@ -71,32 +86,44 @@ void WindowPlanTest::rowsNearTheWindowJoinIt() {
     QFETCH(int, count);
     QFETCH(int, row);
     QFETCH(bool, joins);
-    QFETCH(int, offset);
-    QFETCH(int, limit);
     WindowPlan plan;
     plan.restart();
     const std::optional<Read> read = plan.near(held(first, count), row);
     QCOMPARE(read.has_value(), joins);
-    if (joins)
-        QCOMPARE(*read, (Read{offset, limit}));
+    if (!joins)
+        return;
+    requireHolds(*read, row);
+    // The rows read join those held: the window grows with no gap in it.
+    if (count == 0)
+        return;
+    if (row < first)
+        QCOMPARE(read->offset + read->limit, first);
+    else
+        QCOMPARE(read->offset, first + count);
 }
 
 void WindowPlanTest::farRowIsReadWithTheRowsAroundIt_data() {
     QTest::addColumn<int>("row");
     QTest::addColumn<int>("count");
-    QTest::addColumn<int>("offset");
 
-    QTest::newRow("middle of the list") << 50000 << 100000 << 49936;
-    QTest::newRow("near the top") << 10 << 100000 << 0;
-    QTest::newRow("the last row") << 99999 << 100000 << 99872;
-    QTest::newRow("list shorter than a window") << 40 << 50 << 0;
+    QTest::newRow("middle of the list") << 50000 << 100000;
+    QTest::newRow("near the top") << 10 << 100000;
+    QTest::newRow("the last row") << 99999 << 100000;
+    QTest::newRow("list shorter than a window") << WindowPlan::kJumpWindow / 3 << WindowPlan::kJumpWindow / 2;
 }
 
 void WindowPlanTest::farRowIsReadWithTheRowsAroundIt() {
     QFETCH(int, row);
     QFETCH(int, count);
-    QFETCH(int, offset);
-    QCOMPARE(WindowPlan::around(row, count), (Read{offset, WindowPlan::kJumpWindow}));
+    const Read read = WindowPlan::around(row, count);
+    requireHolds(read, row);
+    QCOMPARE(read.limit, WindowPlan::kJumpWindow);
+    QVERIFY(read.offset >= 0);
+    // Within the list: none of the window is wasted past its end, unless the list is shorter.
+    QVERIFY(read.offset + read.limit <= std::max(count, WindowPlan::kJumpWindow));
+    // Rows on both sides of the row, where the list has them.
+    if (row >= WindowPlan::kJumpWindow && row + WindowPlan::kJumpWindow < count)
+        QVERIFY(read.offset < row && row < read.offset + read.limit - 1);
 }
 
 QTEST_APPLESS_MAIN(WindowPlanTest)

@@ -2,6 +2,7 @@
 
 #include "DBGrid.h"
 #include "Error.h"
+#include "InventoryKeys.h"
 #include "Query.h"
 #include "Widgets.h"
 #include "pk.h"
@@ -168,21 +169,7 @@ QString ProgramFixture::insert(const QString& table, const QStringList& columns,
         markers.append(u":p%1"_s.arg(i));
     m_database->exec(u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(table, columns.join(u", "_s), markers.join(u", "_s)),
                      values);
-    static const QHash<QString, QString> keys = {
-        {u"db_working_group"_s, u"id_working_group"_s},
-        {u"db_machine"_s, u"id_machine"_s},
-        {u"db_net_hub"_s, u"id_net_hub"_s},
-        {u"db_users"_s, u"id_user"_s},
-        {u"db_local_users_allow"_s, u"id_users"_s},
-        {u"db_local_users_deny"_s, u"id_users"_s},
-        {u"db_net_users_allow"_s, u"id_users"_s},
-        {u"db_net_users_deny"_s, u"id_users"_s},
-        {u"db_group"_s, u"id_group"_s},
-        {u"db_group_and_users"_s, u"id_group_and_users"_s},
-        {u"db_shares"_s, u"id_share"_s},
-        {u"db_share_permit"_s, u"id_share_permit"_s},
-    };
-    const QString key = keys.value(table);
+    const QString key = keyOf(table);
     if (key.isEmpty())
         throw platform::Error(u"no such table: %1"_s.arg(table));
     const QList<QStringList> rows = m_database->rows(u"SELECT MAX(%1) FROM %2"_s.arg(key, table));

@@ -301,7 +301,7 @@ QList<QStringList> TestDatabase::rows(const QString& sql, const QStringList& par
     setStatement(query, sql, params);
     query.open();
     QList<QStringList> result;
-    for (int row = 0; row < query.rowCount(); ++row) {
+    for (int row = 0; row < query.rowCountAskingEngine(); ++row) {
         QStringList values;
         for (int column = 0; column < query.columnCount(); ++column)
             values.append(query.value(row, column));

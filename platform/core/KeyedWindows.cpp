@@ -32,7 +32,7 @@ QString KeyedWindows::decide(Database& database) const {
     if (!m_filter)
         return {};
     const QString table = singleTableOf(m_text);
-    const QString key = database.primaryKey(table);
+    QString key = database.primaryKey(table);
     if (key.isEmpty() || m_filter->isEmpty() || m_filter->compare(key, Qt::CaseInsensitive) == 0)
         return key;
     const std::optional<QList<QStringList>> indexes = database.indexes(table);

@@ -20,7 +20,7 @@ class Statement {
 public:
     // Prepares the text on the connection (or leaves that to the first run, see above); throws
     // Error when the engine refuses it.
-    Statement(Database& database, const QString& text);
+    Statement(Database& database, QString text);
 
     const QString& text() const { return m_text; }
     const odbc::Handle& handle() const { return m_handle; }

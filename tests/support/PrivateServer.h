@@ -127,7 +127,7 @@ public:
 private:
     // Beside this suite's source in the work tree, which the build names by its absolute path.
     static QString script() {
-        return QFileInfo(QStringLiteral(__FILE__)).dir().filePath(u"../scripts/mariadb-throwaway.sh"_s);
+        return QFileInfo(QStringLiteral(__FILE__)).dir().filePath(u"../../scripts/mariadb-throwaway.sh"_s);
     }
     // Whether the pid is still this folder's server, told by its command line as the script
     // tells it: process ids come round again on a busy machine, so a bare number may name another

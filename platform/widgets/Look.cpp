@@ -141,6 +141,8 @@ void applyFormLook(QWidget& form) {
     form.setAutoFillBackground(true);
 }
 
+// The application takes the style and deletes it with itself.
+// NOLINTBEGIN(clang-analyzer-cplusplus.NewDeleteLeaks)
 void useProgramStyle() {
     QStyle* style = QApplication::style();
     if (dynamic_cast<ProgramStyle*>(style))
@@ -149,5 +151,6 @@ void useProgramStyle() {
     // drawing under the program's.
     QApplication::setStyle(new ProgramStyle(style));
 }
+// NOLINTEND(clang-analyzer-cplusplus.NewDeleteLeaks)
 
 } // namespace look

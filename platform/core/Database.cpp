@@ -107,6 +107,7 @@ void Database::check(odbc::SmallInt rc, const odbc::Handle& handle, const QStrin
     Error error = odbc::checkFailure(rc, handle, context, kind, m_traits.engine);
     if (m_connected && error.kind() == Error::Kind::Connection)
         m_lost = true;
+    // NOLINTNEXTLINE(misc-throw-by-value-catch-by-reference): the error is looked at before it is thrown
     throw error;
 }
 
@@ -169,6 +170,7 @@ void Database::endTransaction(odbc::SmallInt completion) {
             m_lost = true;
         SQLSetConnectAttr(handle(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON),
                           SQL_IS_UINTEGER);
+        // NOLINTNEXTLINE(misc-throw-by-value-catch-by-reference): the failure of the commit, thrown after the rollback
         throw error;
     }
     SQLSetConnectAttr(handle(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), SQL_IS_UINTEGER);

@@ -18,6 +18,11 @@ struct GridColumn {
     bool operator==(const GridColumn&) const = default;
 };
 
+// A cell of a query as a view shows it: its value, or an empty text for a column the result
+// lacks or a row that cannot be read. A view asks while it paints, where no error may be shown;
+// the next operation on the query meets the failure again and reports it.
+QString shownValue(Query& query, int row, int column);
+
 // The rows of a query as a table model: every row of the result, its values read from the query
 // as the views scroll to them; columns follow a column list (or every column of the result).
 class QueryTableModel : public QAbstractTableModel {

@@ -1,5 +1,7 @@
 #include "StatementText.h"
 
+#include <algorithm>
+
 namespace platform {
 
 namespace {
@@ -161,11 +163,7 @@ bool plainIdentifier(QStringView name) {
         name.chop(1);
     if (name.isEmpty() || !(isAsciiLetter(name.front().unicode()) || name.front() == u'_'))
         return false;
-    for (const QChar c : name) {
-        if (!isWordCharacter(c.unicode()))
-            return false;
-    }
-    return true;
+    return std::all_of(name.begin(), name.end(), [](QChar c) { return isWordCharacter(c.unicode()); });
 }
 
 } // namespace platform

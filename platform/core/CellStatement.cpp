@@ -58,7 +58,7 @@ void CellStatement::execute(const std::vector<Cell>& values) {
     for (size_t i = 0; i < m_bound.size(); ++i) {
         Cell& value = m_bound[i];
         SQLLEN& indicator = m_indicators[i];
-        const SQLUSMALLINT marker = SQLUSMALLINT(i + 1);
+        const auto marker = SQLUSMALLINT(i + 1);
         const bool isLong = value.bytes.size() > kLongValue;
         const SQLULEN size = value.bytes.isEmpty() ? 1 : SQLULEN(value.bytes.size());
         SQLRETURN rc = SQL_SUCCESS;

@@ -14,10 +14,13 @@
 
 namespace platform::odbc {
 
+// SQLRETURN is SQLSMALLINT here, but ODBC names them apart and the layer relies on both.
+// NOLINTBEGIN(misc-redundant-expression)
 static_assert(std::is_same_v<RawHandle, SQLHANDLE> && std::is_same_v<SmallInt, SQLSMALLINT> &&
                   std::is_same_v<SmallInt, SQLRETURN> && std::is_same_v<Length, SQLLEN> &&
                   std::is_same_v<ULength, SQLULEN>,
               "OdbcHandle.h spells the ODBC widths of this platform");
+// NOLINTEND(misc-redundant-expression)
 
 bool succeeded(SQLRETURN rc);
 

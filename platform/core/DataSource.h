@@ -25,15 +25,16 @@ public:
 
     void setOnDataChange(Handler handler) { m_onDataChange = std::move(handler); }
 
-    // Called by the query.
-    void dataChanged(const QString& field);
-    void queryDestroyed();
-
 signals:
     // The source now shows another query (or none).
     void queryChanged();
 
 private:
+    // Called by the query: its data changed (runs the handler), or it is gone.
+    friend class Query;
+    void dataChanged(const QString& field);
+    void queryDestroyed();
+
     Query* m_query = nullptr;
     Handler m_onDataChange;
 };

@@ -1,9 +1,11 @@
 #include "OdbcConnect.h"
 
+#include "OdbcProfile.h"
 #include "PasswordProvider.h"
 #include "ServerSession.h"
 
 #include <QSet>
+#include <algorithm>
 #include <climits>
 #include <odbcinst.h>
 
@@ -11,30 +13,13 @@ namespace platform::odbc {
 
 namespace {
 
-// Far more than an odbc.ini line holds: a whole answer never fills it.
-constexpr int kProfileCapacity = 32768;
-
-// What SQLGetPrivateProfileString answers for the file (odbc.ini: both files in the process's
-// config mode, the user's first), as the driver manager and the drivers ask it. Nothing when the
-// answer may have been cut at the end of the buffer.
-std::optional<QByteArray> profile(const char* section, const char* key, const char* file = "odbc.ini") {
-    QByteArray buffer(kProfileCapacity, '\0');
-    const int length = SQLGetPrivateProfileString(section, key, "", buffer.data(), int(buffer.size()), file);
-    if (length < 0 || length >= kProfileCapacity - 2)
-        return std::nullopt;
-    buffer.truncate(length);
-    return buffer;
-}
-
 // A key or value that every driver's parser reads as it stands in "key=value;".
 bool writtenPlainly(const QByteArray& text) {
     if (text.isEmpty() || text.front() == ' ' || text.front() == '\t' || text.back() == ' ' || text.back() == '\t')
         return false;
-    for (const char c : text) {
-        if (c == ';' || c == '{' || c == '}' || (static_cast<unsigned char>(c) < 0x20))
-            return false;
-    }
-    return true;
+    return std::all_of(text.begin(), text.end(), [](char c) {
+        return c != ';' && c != '{' && c != '}' && static_cast<unsigned char>(c) >= 0x20;
+    });
 }
 
 // Keys that make the driver manager or the driver read something else than the settings given:
@@ -55,7 +40,7 @@ bool givenByTheConnect(const QByteArray& key) {
 } // namespace
 
 std::optional<Settings> readDataSource(const QByteArray& name) {
-    const std::optional<QByteArray> keys = profile(name.constData(), nullptr);
+    const std::optional<QByteArray> keys = odbcProfile(name.constData(), nullptr);
     if (!keys || keys->isEmpty())
         return std::nullopt;
     Settings settings;
@@ -64,7 +49,7 @@ std::optional<Settings> readDataSource(const QByteArray& name) {
         if (key.isEmpty() || seen.contains(key.toUpper()))
             continue;
         seen.insert(key.toUpper());
-        const std::optional<QByteArray> value = profile(name.constData(), key.constData());
+        const std::optional<QByteArray> value = odbcProfile(name.constData(), key.constData());
         if (!value)
             return std::nullopt;
         if (!value->isEmpty())
@@ -74,10 +59,10 @@ std::optional<Settings> readDataSource(const QByteArray& name) {
 }
 
 QByteArray driverLibrary(const QByteArray& dataSource) {
-    const std::optional<QByteArray> driver = profile(dataSource.constData(), "Driver");
+    const std::optional<QByteArray> driver = odbcProfile(dataSource.constData(), "Driver");
     if (!driver || driver->isEmpty() || driver->contains('/'))
         return driver.value_or(QByteArray());
-    return profile(driver->constData(), "Driver", "odbcinst.ini").value_or(QByteArray());
+    return odbcProfile(driver->constData(), "Driver", "odbcinst.ini").value_or(QByteArray());
 }
 
 std::optional<QByteArray> connectionString(const Settings& settings, const QByteArray& user,

@@ -61,7 +61,7 @@ void QueryTableModel::setQuery(Query* query) {
 int QueryTableModel::queryRows() const {
     int rows = 0;
     if (m_query && m_query->active())
-        guarded([&]() { rows = m_query->rowCountForView(); });
+        guarded([&]() { rows = m_query->rowCountWithoutConnecting(); });
     return rows;
 }
 
@@ -122,6 +122,16 @@ void QueryTableModel::resolveColumns() {
         m_query->editable(0);
 }
 
+QString shownValue(Query& query, int row, int column) {
+    if (column < 0)
+        return QString();
+    try {
+        return query.value(row, column);
+    } catch (const Error&) {
+        return QString();
+    }
+}
+
 int QueryTableModel::queryColumn(int column) const {
     return m_queryColumns.value(column, -1);
 }
@@ -144,13 +154,7 @@ QVariant QueryTableModel::data(const QModelIndex& index, int role) const {
     }
     if (role != Qt::DisplayRole && role != Qt::EditRole)
         return {};
-    if (column < 0)
-        return QString();
-    try {
-        return m_query->value(index.row(), column);
-    } catch (const Error&) {
-        return QString(); // asked while painting; the next operation reports the failure
-    }
+    return shownValue(*m_query, index.row(), column);
 }
 
 QVariant QueryTableModel::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -93,13 +93,16 @@ public:
     // The text that went to the driver last, window included.
     const QString& executedText() const { return m_executedText; }
 
-    // The number of rows; -1 while it is not known without asking the engine.
+    // The number of rows, as far as it is known: costs nothing, and gives -1 while it is not
+    // known without asking the engine (the first window did not hold every row); 0 when closed.
     int recordCount() const;
-    // The number of rows, asking the engine when it is not known yet; 0 when closed.
-    int rowCount();
-    // The same for a grid, which never connects again (and asks for the password): while the
-    // connection is lost, the rows held.
-    int rowCountForView();
+    // The number of rows, asking the engine when it is not known yet: one COUNT over the
+    // statement (a statement that cannot be windowed was read whole as it ran), which connects
+    // again when the connection was lost; 0 when closed. The current row stays.
+    int rowCountAskingEngine();
+    // The same for a view, which never connects again (that asks for the password): while the
+    // connection is lost and the number is not known, the rows up to the last one held.
+    int rowCountWithoutConnecting();
     bool isEmpty();
     void first();
     void next();
@@ -137,7 +140,7 @@ public:
     // row by that value follow it: run right after the cell is written, with the value it held
     // and the one written, in one transaction with it. A failure of either writes neither.
     using WrittenWith = std::function<void(const QString& before, const QString& after)>;
-    void setWrittenWith(const QString& column, WrittenWith writes);
+    void setWrittenWith(const QString& column, const WrittenWith& writes);
     // Makes the row current and writes the cell to the row's table by its key with bound
     // parameters, while the row still holds every value the query read of it; then reports a data
     // change of that field. Changed or Removed when another program changed or removed the row
@@ -150,16 +153,6 @@ public:
     // The observer of every query; nullptr (the default) for none.
     static void setObserver(QueryObserver* observer);
 
-    void attach(DataSource* source);
-    void detach(DataSource* source);
-    // Called by the connection before it disconnects: the result and the prepared statement go.
-    void connectionClosing();
-    // Called by the connection when it connected anew after a loss: the statement is gone, the
-    // rows held stay, and no more can be read until the query is opened again.
-    void connectionReplaced();
-    // Called by the connection when it is destroyed before its queries.
-    void databaseDestroyed();
-
 signals:
     void aboutToReset();
     void reset();
@@ -170,6 +163,20 @@ signals:
     void rowCountChanged();
 
 private:
+    // The protocol between the layer's own classes: the connection tells its queries of its
+    // changes, a data source links itself to its query.
+    friend class Database;
+    friend class DataSource;
+    void attach(DataSource* source);
+    void detach(DataSource* source);
+    // Called by the connection before it disconnects: the result and the prepared statement go.
+    void connectionClosing();
+    // Called by the connection when it connected anew after a loss: the statement is gone, the
+    // rows held stay, and no more can be read until the query is opened again.
+    void connectionReplaced();
+    // Called by the connection when it is destroyed before its queries.
+    void databaseDestroyed();
+
     // Where the query stands.
     enum class State {
         // No result.

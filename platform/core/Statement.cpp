@@ -9,10 +9,10 @@ Statement::BoundText::BoundText(const QString& text)
     : bytes(text.toUtf8())
     , length(SQLLEN(bytes.size())) {}
 
-Statement::Statement(Database& database, const QString& text)
+Statement::Statement(Database& database, QString text)
     : m_database(&database)
     , m_handle(SQL_HANDLE_STMT, database.handle())
-    , m_text(text) {
+    , m_text(std::move(text)) {
     // Where the engine prepares a statement in the round trip that runs it, the first run goes by
     // the text alone; a statement that runs again is prepared then, for the runs after it.
     if (!database.traits().preparesWhenExecuted)

@@ -403,7 +403,7 @@ int Query::recordCount() const {
     return m_count ? *m_count : -1;
 }
 
-int Query::rowCount() {
+int Query::rowCountAskingEngine() {
     if (!active())
         return 0;
     countRows();
@@ -418,10 +418,10 @@ bool Query::readableWithoutConnecting() const {
     return readable() && !m_database->lost();
 }
 
-int Query::rowCountForView() {
+int Query::rowCountWithoutConnecting() {
     if (active() && !m_count && !readableWithoutConnecting())
         return m_window.end();
-    return rowCount();
+    return rowCountAskingEngine();
 }
 
 bool Query::isEmpty() {
@@ -434,7 +434,7 @@ void Query::moveTo(int row) {
         return;
     if (!readRow(row)) {
         // Past the end: the last row.
-        const int rows = rowCount();
+        const int rows = rowCountAskingEngine();
         if (rows == 0)
             return;
         row = rows - 1;
@@ -471,7 +471,7 @@ void Query::next() {
 
 void Query::last() {
     requireActive();
-    const int rows = rowCount();
+    const int rows = rowCountAskingEngine();
     if (rows > 0)
         moveTo(rows - 1);
     // As after a move past the last row: a walk from here ends at once.
@@ -520,8 +520,8 @@ QString Query::readOnlyReason(int column) const {
     return m_readOnlyColumns.value(columnName(column).toLower());
 }
 
-void Query::setWrittenWith(const QString& column, WrittenWith writes) {
-    m_writtenWith.insert(column.toLower(), std::move(writes));
+void Query::setWrittenWith(const QString& column, const WrittenWith& writes) {
+    m_writtenWith.insert(column.toLower(), writes);
 }
 
 RowWrite Query::writeCell(int row, int column, const QString& text) {
