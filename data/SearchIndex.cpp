@@ -147,7 +147,7 @@ SearchResult SearchIndex::find(const QString& text, int limit) const {
         return result;
     for (const Table& table : m_tables) {
         const char* begin = table.folded.constData();
-        const std::size_t size = std::size_t(table.folded.size());
+        const auto size = std::size_t(table.folded.size());
         const std::size_t records = table.foldedStart.size();
         std::size_t at = 0;
         std::size_t record = 0;
@@ -155,7 +155,7 @@ SearchResult SearchIndex::find(const QString& text, int limit) const {
             const void* hit = memmem(begin + at, size - at, needle.constData(), std::size_t(needle.size()));
             if (!hit)
                 break;
-            const std::size_t position = std::size_t(static_cast<const char*>(hit) - begin);
+            const auto position = std::size_t(static_cast<const char*>(hit) - begin);
             while (record + 1 < records && table.foldedStart[record + 1] <= position)
                 ++record;
             ++result.total;
