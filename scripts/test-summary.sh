@@ -2,8 +2,8 @@
 # The last line of scripts/test: whether everything passed, naming each suite that failed or did
 # not run and each one that was skipped, with the reason the suite gave for the skip (which ctest
 # shows only under -V). Reads what ctest left in each build tree: the console output that
-# scripts/test keeps (Testing/Temporary/ctest-output.log), ctest's list of failed tests and its
-# log of every test's output.
+# scripts/test keeps (Testing/Temporary/ctest-output.log), whose closing lists name the tests
+# that failed or did not run, and ctest's log of every test's output (LastTest.log).
 #
 #   test-summary.sh [--failed STEP]... TREE...   STEP: a step besides ctest that failed
 #
@@ -33,22 +33,26 @@ skip_reason() {
 for tree in "$@"; do
     where=$(basename "$tree")
     temporary=$tree/Testing/Temporary
-    if [ ! -f "$temporary/ctest-output.log" ] || [ ! -f "$temporary/LastTest.log" ]; then
+    console=$temporary/ctest-output.log
+    # A run that got as far as its tests ends with "N% tests passed, …".
+    if [ ! -f "$console" ] || [ ! -f "$temporary/LastTest.log" ] || ! grep -q '% tests passed' "$console"; then
         failures+=("$where: no test results")
         continue
     fi
-    if [ -f "$temporary/LastTestsFailed.log" ]; then
-        while IFS=: read -r _ name; do
-            failures+=("$where: $name")
-        done <"$temporary/LastTestsFailed.log"
-    fi
-    # ctest's closing list: "The following tests did not run:", then a line per test such as
-    # "<tab>  76 - package_install_test (Skipped)".
-    while read -r name; do
-        skips+=("$name in $where ($(skip_reason "$temporary/LastTest.log" "$name"))")
-    done < <(awk '/^The following tests did not run:/ { list = 1; next }
-                  list && /^\t/ && $NF == "(Skipped)" { print $3; next }
-                  list { list = 0 }' "$temporary/ctest-output.log")
+    # ctest's closing lists: "The following tests FAILED:" and "The following tests did not run:",
+    # each followed by a line per test such as "<tab>  76 - package_install_test (Skipped)".
+    while read -r list name state; do
+        if [ "$list" = failed ]; then
+            failures+=("$where: $name${state:+ $state}")
+        else
+            skips+=("$name in $where ($(skip_reason "$temporary/LastTest.log" "$name"))")
+        fi
+    done < <(awk '/^The following tests FAILED:/ { list = "failed"; next }
+                  /^The following tests did not run:/ { list = "skipped"; next }
+                  list && /^\t/ {
+                      state = $0; sub(/^[^(]*/, "", state)
+                      print list, $3, (list == "failed" && state != "(Failed)" ? state : ""); next }
+                  { list = "" }' "$console")
 done
 
 joined() {

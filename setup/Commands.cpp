@@ -162,11 +162,10 @@ QString refusedAccountHint(const platform::Error& e) {
         code != kAccessDeniedNoPassword)
         return {};
     return u"\nThe server did not let root in. A new Debian server has no password for root that can "
-           u"be typed; on the server, give it one with\n"
-           u"  sudo mariadb -e \"ALTER USER root@localhost IDENTIFIED VIA unix_socket OR mysql_native_password "
-           u"USING PASSWORD('the new password')\"\n"
-           u"or, for a server on another machine, make an account root@'this machine' (see orvella-setup(1), "
-           u"ACCESS DENIED), then run this again."_s;
+           u"be typed: on the server, give it one through sudo mariadb with\n"
+           u"  ALTER USER root@localhost IDENTIFIED VIA unix_socket OR mysql_native_password USING PASSWORD('...');\n"
+           u"or, for a server on another machine, make an account root@'this machine'; orvella-setup(1), ACCESS "
+           u"DENIED, shows both. Then run this again."_s;
 }
 
 // Connects through a scratch data source; a refusal names the server and the database it was
