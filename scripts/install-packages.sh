@@ -3,7 +3,7 @@
 # and that are not installed yet, without a question; does nothing (and asks no package server)
 # when all of them are there.
 #
-#   install-packages.sh COMMAND          run, test, bench, package or fuzz
+#   install-packages.sh COMMAND          run, test, bench, package, fuzz or ci
 #   install-packages.sh --list COMMAND   prints the command's packages
 set -euo pipefail
 
@@ -38,8 +38,16 @@ for package in $packages; do
 done
 [ ${#missing[@]} -gt 0 ] || exit 0
 
-echo "Installing the missing packages: ${missing[*]}"
 as_root=()
-[ "$(id -u)" -eq 0 ] || as_root=(sudo)
+if [ "$(id -u)" -ne 0 ]; then
+    # A Debian installed with a root password, or a minimal one, has no sudo.
+    command -v sudo >/dev/null || {
+        echo "install-packages: these packages are missing: ${missing[*]}; installing them needs root, and" \
+            "there is no sudo here: run this command as root (su -), or as root apt-get install them first." >&2
+        exit 1
+    }
+    as_root=(sudo)
+fi
+echo "Installing the missing packages: ${missing[*]}"
 "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update
 "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}" </dev/null

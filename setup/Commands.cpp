@@ -97,6 +97,16 @@ void noteShadowedSystemSource(const std::optional<DataSourceEntry>& replaced, QT
         out << "For this account the new pk takes the place of the system one in " << replaced->file << ".\n";
 }
 
+// init --database FILE found a pk already: the person asked for FILE and should learn that pk
+// still points elsewhere, rather than find the program opening another inventory.
+void noteFileNotTaken(const DataSourceEntry& existing, const QString& file, QTextStream& out) {
+    const QString target = attribute(existing.attributes, u"Database"_s);
+    if (attribute(existing.attributes, u"SERVER"_s).isEmpty() && QFileInfo(target).absoluteFilePath() == file)
+        return;
+    out << "The existing pk was left alone: it still points at " << targetOf(existing.attributes) << ", and " << file
+        << " was not made. Pass --replace to point pk at " << file << ".\n";
+}
+
 QString defaultInventoryPath() {
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u"/orvella/inventory.sqlite"_s;
 }
@@ -141,6 +151,23 @@ void ensureServerDatabase(platform::Database& server, const QString& name, QText
     out << "Created the database " << name << ".\n";
 }
 
+// A new Debian server lets its root in only through the unix socket, as the system's root, so
+// no password typed here can be right: the person needs the step that gives root one.
+QString refusedAccountHint(const platform::Error& e) {
+    constexpr int kAccessDenied = 1045;
+    constexpr int kHostNotAllowed = 1130;
+    constexpr int kAccessDeniedNoPassword = 1698;
+    const int code = e.nativeCode();
+    if (e.sqlState() != u"28000"_s && code != kAccessDenied && code != kHostNotAllowed &&
+        code != kAccessDeniedNoPassword)
+        return {};
+    return u"\nThe server did not let root in. A new Debian server has no password for root that can "
+           u"be typed: on the server, give it one through sudo mariadb with\n"
+           u"  ALTER USER root@localhost IDENTIFIED VIA unix_socket OR mysql_native_password USING PASSWORD('...');\n"
+           u"or, for a server on another machine, make an account root@'this machine'; orvella-setup(1), ACCESS "
+           u"DENIED, shows both. Then run this again."_s;
+}
+
 // Connects through a scratch data source; a refusal names the server and the database it was
 // for, says that nothing changed and keeps the driver's own words, without the scratch source's
 // name, which means nothing to the person.
@@ -151,8 +178,8 @@ void connectScratch(platform::Database& database, const QString& serverName, con
         QStringList detail = e.text().trimmed().split(u'\n');
         detail.removeIf([](const QString& line) { return line.contains(ScratchDataSource::name); });
         throw platform::Error(
-            u"Cannot connect to the MariaDB server %1 as %2 for the database %3; nothing changed.\n%4"_s.arg(
-                serverName, kUserName, databaseName, detail.join(u'\n')));
+            u"Cannot connect to the MariaDB server %1 as %2 for the database %3; nothing changed.\n%4%5"_s.arg(
+                serverName, kUserName, databaseName, detail.join(u'\n'), refusedAccountHint(e)));
     }
 }
 
@@ -171,13 +198,15 @@ int runInit(const InitOptions& options, QTextStream& out) {
     TerminalLogin login(passwordSource(options));
     login.setPasswordIgnored(true);
     const std::optional<DataSourceEntry> existing = findDataSource(kDataSource);
+    const QString file =
+        QFileInfo(options.database.isEmpty() ? defaultInventoryPath() : options.database).absoluteFilePath();
     if (existing && !options.replace) {
         out << "The data source pk already exists, " << whereItIs(*existing) << "; nothing changed.\n";
+        if (!options.database.isEmpty())
+            noteFileNotTaken(*existing, file, out);
         return Success;
     }
     const QString driver = findDriver(u"libsqlite3odbc.so"_s, u"libsqliteodbc"_s, options.driver);
-    const QString file =
-        QFileInfo(options.database.isEmpty() ? defaultInventoryPath() : options.database).absoluteFilePath();
     const QList<TableDefinition> schema = readSchemaScript(schemaScriptPath(u"sqlite"_s));
 
     if (!QFileInfo::exists(file) && createInventory(driver, file, schema)) {

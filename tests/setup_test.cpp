@@ -276,6 +276,15 @@ void SetupTest::initLeavesAnExistingDataSourceAlone() {
     QCOMPARE(readFile(account.odbcIni()), before);
     QVERIFY(!QFile::exists(account.inventory()));
 
+    // Asked for another file, it says that pk still points elsewhere and the file was not made.
+    const QString asked = account.folder() + u"/asked.sqlite"_s;
+    const Run other = runSetup({u"init"_s, u"--database"_s, asked}, account.environment());
+    VERIFY_RUN(other, 0);
+    VERIFY_SAYS(other, u"The existing pk was left alone: it still points at the file /srv/inventory, and "_s + asked +
+                           u" was not made. Pass --replace"_s);
+    QCOMPARE(readFile(account.odbcIni()), before);
+    QVERIFY(!QFile::exists(asked));
+
     // A system data source counts as well.
     writeFile(account.odbcIni(), {});
     writeFile(account.systemFolder() + u"/odbc.ini"_s, u"[pk]\nDriver=/somewhere/else.so\n"_s);
@@ -463,6 +472,8 @@ void SetupTest::mariadbChangesNothingWhenTheServerRefuses() {
     VERIFY_SAYS(run, u"Cannot connect to the MariaDB server "_s + serverArguments().at(1));
     VERIFY_SAYS(run, u" for the database "_s + name + u"; nothing changed"_s);
     VERIFY_SAYS(run, u"Access denied"_s);
+    // What to do about it: a new Debian server's root has no password that can be typed.
+    VERIFY_SAYS(run, u"ALTER USER root@localhost IDENTIFIED VIA unix_socket OR mysql_native_password"_s);
     QVERIFY2(!run.output.contains(u"«orvella-setup»"_s), qPrintable(run.output));
     // Empty, if there at all: unixODBC makes an empty one where it looks for the user's file.
     QCOMPARE(readFile(account.odbcIni()), QString());
