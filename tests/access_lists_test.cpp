@@ -48,7 +48,6 @@ private slots:
     void eachListAddsOnceAndRemoves_data();
     void eachListAddsOnceAndRemoves();
     void removeActsOnTheCheckedList();
-    void nothingWithoutAUserOfTheMachine();
 
 private:
     QList<QStringList> entries(const QString& table) {
@@ -123,20 +122,6 @@ void AccessListsTest::removeActsOnTheCheckedList() {
     QCOMPARE(entries(kTables[0]), (QList<QStringList>{{m_ivanov, m_office.pc1}}));
     QCOMPARE(entries(kTables[1]), (QList<QStringList>{{m_ivanov, m_office.pc1}}));
     QCOMPARE(f().column(Form1->DBGrid6, u"user_name"_s), (QStringList{u"ivanov"_s}));
-}
-
-void AccessListsTest::nothingWithoutAUserOfTheMachine() {
-    // ivanov's entry on srv, which has no users of its own, still shows there.
-    seed().listEntry(kTables[2], m_ivanov, m_office.srv);
-    QVERIFY(f().start());
-    f().clickRow(Form1->DBGrid1, 1); // "Склад": srv
-    choose(Form1->RadioButton3);
-    QCOMPARE(f().column(Form1->DBGrid9, u"user_name"_s), QStringList());
-    QCOMPARE(f().column(Form1->DBGrid7, u"user_name"_s), (QStringList{u"ivanov"_s}));
-    f().press(Form1->SpeedButton19);
-    f().press(Form1->SpeedButton18);
-    QCOMPARE(entries(kTables[2]), (QList<QStringList>{{m_ivanov, m_office.srv}}));
-    QVERIFY(f().ui().errors().isEmpty());
 }
 
 ORVELLA_TEST_MAIN(AccessListsTest)

@@ -33,8 +33,6 @@ private slots:
     void cancelWritesNothing();
     void passwordBoxesMaskAndHint();
     void deleteRemovesTheUserEverywhere();
-    void deleteWithoutAUserDoesNothing_data();
-    void deleteWithoutAUserDoesNothing();
     void failedDeleteLeavesEverything();
     void infoShowsTheCard_data();
     void infoShowsTheCard();
@@ -380,30 +378,6 @@ void AccountsTest::deleteRemovesTheUserEverywhere() {
     for (platform::DBGrid* grid : {Form1->DBGrid5, Form1->DBGrid6, Form1->DBGrid7, Form1->DBGrid8, Form1->DBGrid11})
         QCOMPARE(f().column(grid, u"user_name"_s), (QStringList{u"petrov"_s}));
     QCOMPARE(f().column(Form1->DBGrid10, u"group_name"_s), (QStringList{u"Админы"_s}));
-}
-
-void AccountsTest::deleteWithoutAUserDoesNothing_data() {
-    QTest::addColumn<int>("workingGroup");
-    QTest::addColumn<int>("machine");
-    QTest::newRow("machine without users") << 0 << 2;
-    QTest::newRow("no machine selected") << 2 << -1;
-}
-
-void AccountsTest::deleteWithoutAUserDoesNothing() {
-    QFETCH(int, workingGroup);
-    QFETCH(int, machine);
-    seed().workingGroup(u"Пусто"_s);
-    seed().machine({.name = u"pc-empty"_s, .workingGroup = m_office.office});
-    startOnUsers();
-    f().clickRow(Form1->DBGrid1, workingGroup);
-    if (machine >= 0)
-        f().clickRow(Form1->DBGrid2, machine);
-    f().press(Form1->SpeedButton15);
-    f().press(Form1->SpeedButton17);
-    QCOMPARE(f().column(Form1->DBGrid4, u"user_name"_s), QStringList());
-    QCOMPARE(users().size(), 3);
-    QVERIFY(f().ui().messages().isEmpty());
-    QVERIFY(f().ui().errors().isEmpty());
 }
 
 void AccountsTest::failedDeleteLeavesEverything() {

@@ -16,16 +16,14 @@ private slots:
 
     void addStoresAGroupOfTheSelectedMachine_data();
     void addStoresAGroupOfTheSelectedMachine();
-    void addWithoutAMachineOpensNoEditor();
     void editKeepsTheGroupOnItsMachine();
     void deleteTakesMembershipsAndRights();
     void failedDeleteLeavesEverything();
-    void deleteWithoutAGroupDoesNothing();
     void info_data();
     void info();
     void infoBeforeAnyGroupListIsAnError();
     void membersAddOnceAndRemove();
-    void membershipNeedsAGroupAndAUser();
+    void removingAMemberNeedsNoUser();
 
 private:
     QList<QStringList> groups() {
@@ -95,19 +93,6 @@ void GroupsTest::addStoresAGroupOfTheSelectedMachine() {
     QVERIFY(f().ui().errors().isEmpty());
 }
 
-void GroupsTest::addWithoutAMachineOpensNoEditor() {
-    // A group belongs to a machine: with no machine selected the editor does not open, so no
-    // group can be stored on no machine.
-    seed().workingGroup(u"Пусто"_s);
-    startOnGroups();
-    f().clickRow(Form1->DBGrid1, 2);
-    QCOMPARE(f().column(Form1->DBGrid2, u"machine_name"_s), QStringList());
-    f().press(Form1->SpeedButton22);
-    QCOMPARE(f().ui().modalForms(), QStringList());
-    QCOMPARE(groups().size(), 2);
-    QVERIFY(f().ui().errors().isEmpty());
-}
-
 void GroupsTest::editKeepsTheGroupOnItsMachine() {
     seed().workingGroup(u"Пусто"_s);
     startOnGroups();
@@ -165,15 +150,6 @@ void GroupsTest::failedDeleteLeavesEverything() {
     QCOMPARE(groups().size(), 2);
     QCOMPARE(members(), (QList<QStringList>{{m_ivanov, m_admins}}));
     QVERIFY(!DM->Database1->inTransaction());
-}
-
-void GroupsTest::deleteWithoutAGroupDoesNothing() {
-    seed().group(m_office.pc2, u"Чужая"_s);
-    QVERIFY(f().start());
-    f().showTab(Form1->TabSheet4); // pc-01 has no groups
-    f().press(Form1->SpeedButton23);
-    QCOMPARE(groups().size(), 1);
-    QVERIFY(f().ui().errors().isEmpty());
 }
 
 void GroupsTest::info_data() {
@@ -234,22 +210,16 @@ void GroupsTest::membersAddOnceAndRemove() {
     QVERIFY(f().ui().errors().isEmpty());
 }
 
-void GroupsTest::membershipNeedsAGroupAndAUser() {
+void GroupsTest::removingAMemberNeedsNoUser() {
     const QString store = seed().group(m_office.srv, u"Склад"_s);
     // Its one member is a user of another machine: srv's user list stays empty.
     seed().member(m_ivanov, store);
     QVERIFY(f().start());
-    // pc-01: users, no groups.
-    f().showTab(Form1->TabSheet4);
-    f().press(Form1->SpeedButton20);
-    // srv: a group, no users.
     f().clickRow(Form1->DBGrid1, 1);
     f().showTab(Form1->TabSheet4);
     QCOMPARE(f().column(Form1->DBGrid10, u"group_name"_s), QStringList{u"Склад"_s});
     QCOMPARE(f().column(Form1->DBGrid12, u"user_name"_s), QStringList());
-    f().press(Form1->SpeedButton20);
     QCOMPARE(members(), (QList<QStringList>{{m_ivanov, store}}));
-    // Taking a member out needs no user selected.
     f().clickRow(Form1->DBGrid11, 0);
     f().press(Form1->SpeedButton21);
     QCOMPARE(members(), QList<QStringList>());

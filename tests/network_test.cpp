@@ -1,5 +1,5 @@
 // The tab "Группа/Машина" through the real main window and its editors: working groups,
-// machines, hubs with their machines, the Info texts, the guards and ping.
+// machines, hubs with their machines, the Info texts, what needs no selection, and ping.
 
 #include "Error.h"
 #include "NetworkSteps.h"
@@ -82,8 +82,8 @@ class NetworkTest : public test::ProgramTest {
     Q_OBJECT
 private slots:
 
-    void guardsOnAnEmptyInventory();
-    void machineGuardsWithoutMachines();
+    void editAndAddNeedNoSelectionOnAnEmptyInventory();
+    void machineAddNeedsOnlyAWorkingGroup();
     void infoTexts_data();
     void infoTexts();
 
@@ -148,17 +148,10 @@ QList<QStringList> NetworkTest::rowsOf(const QString& table, const QString& colu
     return f().db().rows(u"SELECT %1 FROM %2 ORDER BY %3"_s.arg(columns, table, columns.section(u',', 0, 0)));
 }
 
-// Guards
+// Guards: what the operations on a selected record do without one is in selection_guards_test.
 
-void NetworkTest::guardsOnAnEmptyInventory() {
+void NetworkTest::editAndAddNeedNoSelectionOnAnEmptyInventory() {
     QVERIFY(f().start());
-    for (platform::SpeedButton* button : {Form1->SpeedButton2, Form1->SpeedButton4, Form1->SpeedButton5,
-                                          Form1->SpeedButton6, Form1->SpeedButton10, Form1->SpeedButton11})
-        f().press(button);
-    QVERIFY(f().ui().modalForms().isEmpty());
-    QVERIFY(f().ui().messages().isEmpty());
-    QVERIFY(f().ui().errors().isEmpty());
-
     // The working group's Edit has no guard: an update of no record, and the dialog closes.
     bool shownAfterSave = true;
     QString mode;
@@ -185,13 +178,10 @@ void NetworkTest::guardsOnAnEmptyInventory() {
     QCOMPARE(rowsOf(u"db_net_hub"_s, u"net_hub_name, number_ports"_s), (QList<QStringList>{{u"hub-1"_s, u"0"_s}}));
 }
 
-void NetworkTest::machineGuardsWithoutMachines() {
+void NetworkTest::machineAddNeedsOnlyAWorkingGroup() {
     seed().workingGroup(u"Офис"_s);
     QVERIFY(f().start());
-    f().press(Form1->SpeedButton5);
-    f().press(Form1->SpeedButton6);
-    QVERIFY(f().ui().modalForms().isEmpty());
-    f().press(Form1->SpeedButton4); // Add needs only the working group
+    f().press(Form1->SpeedButton4);
     QCOMPARE(f().ui().modalForms().size(), 1);
     QVERIFY(f().ui().errors().isEmpty());
 }

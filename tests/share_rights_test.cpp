@@ -32,12 +32,9 @@ private slots:
     void addGrantsTheGroupSelectedOnTheGroupsTab();
     void addOpensNoEditorForASecondRight();
     void saveRefusesARightGrantedMeanwhile();
-    void addDoesNothingWithoutGroupsOrShares_data();
-    void addDoesNothingWithoutGroupsOrShares();
     void editShowsExactOneAsGrantedAndRewritesEveryFlag_data();
     void editShowsExactOneAsGrantedAndRewritesEveryFlag();
     void deleteRevokesTheCurrentRight();
-    void deleteAndEditWithNoRightDoNothing();
     void infoByteForByte_data();
     void infoByteForByte();
     void infoWithNoRight();
@@ -122,27 +119,6 @@ void ShareRightsTest::saveRefusesARightGrantedMeanwhile() {
     QVERIFY(f().ui().errors().isEmpty());
 }
 
-void ShareRightsTest::addDoesNothingWithoutGroupsOrShares_data() {
-    QTest::addColumn<int>("machineRow");
-    QTest::newRow("machine without groups") << 1;
-    QTest::newRow("machine without shares") << 2;
-}
-
-void ShareRightsTest::addDoesNothingWithoutGroupsOrShares() {
-    QFETCH(int, machineRow);
-    const test::SharesOffice o = test::seedSharesOffice(f());
-    const QString pc3 = seed().machine({.name = u"pc-03"_s, .workingGroup = o.office});
-    seed().group(pc3, u"Гости"_s);
-    QVERIFY(f().start());
-    f().clickRow(Form1->DBGrid2, machineRow);
-
-    f().press(Form1->SpeedButton30);
-
-    QVERIFY(f().ui().modalForms().isEmpty());
-    QCOMPARE(rights().size(), 1);
-    QVERIFY(f().ui().errors().isEmpty());
-}
-
 void ShareRightsTest::editShowsExactOneAsGrantedAndRewritesEveryFlag_data() {
     QTest::addColumn<QStringList>("stored");
     QTest::addColumn<QList<bool>>("shown");
@@ -198,20 +174,6 @@ void ShareRightsTest::deleteRevokesTheCurrentRight() {
     QCOMPARE(f().column(Form1->DBGrid15, u"group_name"_s), QStringList{u"Админы"_s});
     QCOMPARE(Form1->Label22->text(), u"Разрешения для (docs)"_s);
     QCOMPARE(f().db().rows(u"SELECT COUNT(*) FROM db_group"_s).value(0).value(0), u"2"_s);
-}
-
-void ShareRightsTest::deleteAndEditWithNoRightDoNothing() {
-    test::seedSharesOffice(f());
-    QVERIFY(f().start());
-    f().clickRow(Form1->DBGrid13, 1); // "print": no rights, though groups and shares are there
-    QCOMPARE(f().column(Form1->DBGrid15, u"group_name"_s), QStringList());
-
-    f().press(Form1->SpeedButton31);
-    f().press(Form1->SpeedButton32);
-
-    QCOMPARE(rights().size(), 1);
-    QCOMPARE(f().ui().modalForms(), QStringList());
-    QVERIFY(f().ui().errors().isEmpty());
 }
 
 void ShareRightsTest::infoByteForByte_data() {

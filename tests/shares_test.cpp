@@ -33,13 +33,10 @@ private slots:
 
     void addStoresTheAddressTrimmed_data();
     void addStoresTheAddressTrimmed();
-    void addOpensNoEditorWithoutASelectedMachine_data();
-    void addOpensNoEditorWithoutASelectedMachine();
     void editRewritesTheShareOnItsOwnMachine();
     void editKeepsTheShareOnItsMachineWithNoMachineSelected();
     void cancelWritesNothingAndTheNextAddStartsEmpty();
     void deleteRemovesTheShareWithItsRights();
-    void deleteWithNoShareDoesNothing();
     void deleteIsUndoneWhenRemovingTheRightsFails();
     void infoByteForByte_data();
     void infoByteForByte();
@@ -102,35 +99,6 @@ void SharesTest::addStoresTheAddressTrimmed() {
     QCOMPARE(f().column(Form1->DBGrid13, u"share_name"_s), (QStringList{u"docs"_s, u"print"_s, u" docs "_s}));
     QCOMPARE(f().column(Form1->DBGrid13, u"share_address"_s).last(), stored);
     QVERIFY(f().ui().errors().isEmpty());
-}
-
-void SharesTest::addOpensNoEditorWithoutASelectedMachine_data() {
-    QTest::addColumn<bool>("office");
-    QTest::newRow("no machine at all") << false;
-    // The share list still shows the machine selected before.
-    QTest::newRow("working group without machines") << true;
-}
-
-void SharesTest::addOpensNoEditorWithoutASelectedMachine() {
-    QFETCH(bool, office);
-    if (office) {
-        test::seedSharesOffice(f());
-        seed().workingGroup(u"Пусто"_s);
-    } else {
-        seed().workingGroup(u"Офис"_s);
-    }
-    QVERIFY(f().start());
-    if (office)
-        f().clickRow(Form1->DBGrid1, 1);
-    QCOMPARE(f().column(Form1->DBGrid2, u"machine_name"_s), QStringList());
-    const qsizetype before = shares().size();
-
-    f().press(Form1->SpeedButton26);
-
-    QVERIFY(f().ui().modalForms().isEmpty());
-    QCOMPARE(shares().size(), before);
-    QVERIFY(f().ui().errors().isEmpty());
-    QVERIFY(f().ui().messages().isEmpty());
 }
 
 void SharesTest::editRewritesTheShareOnItsOwnMachine() {
@@ -225,21 +193,6 @@ void SharesTest::deleteRemovesTheShareWithItsRights() {
     QCOMPARE(f().column(Form1->DBGrid13, u"share_name"_s), (QStringList{u"print"_s}));
     QCOMPARE(Form1->Label22->text(), u"Разрешения для (print)"_s);
     QCOMPARE(f().column(Form1->DBGrid15, u"group_name"_s), (QStringList{u"Админы"_s}));
-    QVERIFY(f().ui().errors().isEmpty());
-}
-
-void SharesTest::deleteWithNoShareDoesNothing() {
-    const test::SharesOffice o = test::seedSharesOffice(f());
-    seed().machine({.name = u"pc-03"_s, .workingGroup = o.office});
-    QVERIFY(f().start());
-    f().clickRow(Form1->DBGrid2, 2);
-    QCOMPARE(f().column(Form1->DBGrid13, u"share_name"_s), QStringList());
-    const QList<QStringList> before = shares();
-
-    f().press(Form1->SpeedButton27);
-
-    QCOMPARE(shares(), before);
-    QCOMPARE(rights().size(), 1);
     QVERIFY(f().ui().errors().isEmpty());
 }
 

@@ -86,9 +86,13 @@ void ProgramFixture::clickRow(platform::DBGrid* grid, int row) {
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
 }
 
-void ProgramFixture::press(platform::SpeedButton* button) {
-    if (QWidget* page = pageOf(button))
+void ProgramFixture::showTabOf(QWidget* control) {
+    if (QWidget* page = pageOf(control))
         showTab(page);
+}
+
+void ProgramFixture::press(platform::SpeedButton* button) {
+    showTabOf(button);
     if (!button->isVisible() || !button->isEnabled())
         throw platform::Error(u"%1 cannot be pressed"_s.arg(button->objectName()));
     QTest::mouseClick(button, Qt::LeftButton);

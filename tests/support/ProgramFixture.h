@@ -35,6 +35,8 @@ public:
 
     // Makes a tab of Form1 the active one, as a click on its caption does.
     static void showTab(QWidget* page);
+    // Makes the tab that a control stands on the active one, as a click on its caption does.
+    static void showTabOf(QWidget* control);
     // Clicks a row of a grid (on the grid's own tab, which is shown first).
     static void clickRow(platform::DBGrid* grid, int row);
     // Clicks a speed button (on its tab, shown first).
