@@ -162,10 +162,6 @@ TDM::Update TDM::updateAsFound(const QString& update, const QStringList& values,
     return found.key.isEmpty() ? Update::Written : Update::NoSuchKey;
 }
 
-void TDM::refreshOn(platform::Query* list, const QString& keyColumn, const QString& key) {
-    list->refreshOn(keyColumn, key);
-}
-
 void TDM::lookup(platform::Query* scratch, const QString& statement, const QStringList& values) {
     inventory::lookup(*scratch, statement, values);
 }

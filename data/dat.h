@@ -132,10 +132,6 @@ public:
     // nothing when no record has it (NoSuchKey). With no record found, it runs as it is.
     Update updateAsFound(const QString& update, const QStringList& values, const QString& key, const RecordShape& shape,
                          const FoundRecord& found);
-    // Runs a list again with its statement and values and keeps the record of the key current
-    // when it is among the rows read (its handler runs, as on every change).
-    static void refreshOn(platform::Query* list, const QString& keyColumn, const QString& key);
-
     // A lookup on a scratch query (Q, R or Q_): close it, replace its statement, bind, open.
     static void lookup(platform::Query* scratch, const QString& statement, const QStringList& values);
     // The number of rows of an open query. When it is not known yet (recordCount() -1), the

@@ -112,7 +112,7 @@ bool EditorForm::written(TDM::Update outcome) {
     // What another program stored is shown when the editor is opened anew. A number typed that
     // no record has changed nothing.
     if (outcome != TDM::Update::NoSuchKey)
-        TDM::refreshOn(list(), m_shape.keyColumn, m_found.key);
+        list()->refreshOn(m_shape.keyColumn, m_found.key);
     return false;
 }
 

@@ -508,20 +508,45 @@ QString Query::value(int row, int column) {
 }
 
 bool Query::editable(int column) {
-    return m_live && active() && m_database && m_writeBack.editable(*m_database, m_columns, column) &&
-           !m_readOnlyColumns.contains(columnName(column).toLower());
+    if (!m_live || !active() || !m_database || !m_writeBack.editable(*m_database, m_columns, column))
+        return false;
+    const ColumnRule* rule = ruleOf(columnName(column));
+    return !rule || rule->readOnlyReason.isEmpty();
+}
+
+qsizetype Query::ruleIndex(const QString& column) const {
+    // Asked for every cell a grid paints: compared in place, without a folded copy of the name.
+    for (qsizetype i = 0; i < m_columnRules.size(); ++i) {
+        if (m_columnRules.at(i).column.compare(column, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+const Query::ColumnRule* Query::ruleOf(const QString& column) const {
+    const qsizetype at = ruleIndex(column);
+    return at < 0 ? nullptr : &m_columnRules.at(at);
+}
+
+Query::ColumnRule& Query::ruleFor(const QString& column) {
+    const qsizetype at = ruleIndex(column);
+    if (at >= 0)
+        return m_columnRules[at];
+    m_columnRules.append({column, {}, {}});
+    return m_columnRules.last();
 }
 
 void Query::setColumnReadOnly(const QString& column, const QString& why) {
-    m_readOnlyColumns.insert(column.toLower(), why);
+    ruleFor(column).readOnlyReason = why;
 }
 
 QString Query::readOnlyReason(int column) const {
-    return m_readOnlyColumns.value(columnName(column).toLower());
+    const ColumnRule* rule = ruleOf(columnName(column));
+    return rule ? rule->readOnlyReason : QString();
 }
 
 void Query::setWrittenWith(const QString& column, const WrittenWith& writes) {
-    m_writtenWith.insert(column.toLower(), writes);
+    ruleFor(column).writtenWith = writes;
 }
 
 RowWrite Query::writeCell(int row, int column, const QString& text) {
@@ -533,15 +558,16 @@ RowWrite Query::writeCell(int row, int column, const QString& text) {
         return RowWrite::Written;
 
     m_database->ensureLive();
-    const auto writtenWith = m_writtenWith.constFind(columnName(column).toLower());
+    const ColumnRule* rule = ruleOf(columnName(column));
+    const WrittenWith writtenWith = rule ? rule->writtenWith : WrittenWith();
     std::optional<Transaction> together;
-    if (writtenWith != m_writtenWith.constEnd())
+    if (writtenWith)
         together.emplace(*m_database);
     const RowWrite outcome = m_writeBack.write(*m_database, m_columns, m_currentValues, column, text);
     if (outcome != RowWrite::Written)
         return outcome;
     if (together) {
-        (*writtenWith)(m_currentValues.value(column), text);
+        writtenWith(m_currentValues.value(column), text);
         together->commit();
     }
     m_database->noteChange();

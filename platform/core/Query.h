@@ -264,9 +264,18 @@ private:
     WindowPlan m_plan;
     QList<DataSource*> m_sources;
     WriteBack m_writeBack;
-    // By column name in lower case, as the engines name columns without regard to case.
-    QHash<QString, QString> m_readOnlyColumns;
-    QHash<QString, WrittenWith> m_writtenWith;
+    // What the program set for a column's in-place edits, by its name in any case, as the
+    // engines name columns without regard to case.
+    struct ColumnRule {
+        QString column;
+        QString readOnlyReason;
+        WrittenWith writtenWith;
+    };
+    qsizetype ruleIndex(const QString& column) const;
+    // The rule of a column, if one was set; the rule to set, made when there is none.
+    const ColumnRule* ruleOf(const QString& column) const;
+    ColumnRule& ruleFor(const QString& column);
+    QList<ColumnRule> m_columnRules;
     QHash<QString, ParsedStatement> m_parsedTexts;
 };
 
