@@ -8,8 +8,7 @@ void setStatement(platform::Query& query, const QString& statement, const QStrin
     query.close();
     query.clearSql();
     query.addSql(statement);
-    for (qsizetype i = 0; i < values.size(); ++i)
-        query.setParam(int(i), values.at(i));
+    query.setParams(values);
 }
 
 void lookup(platform::Query& scratch, const QString& statement, const QStringList& values) {

@@ -108,6 +108,11 @@ void Query::setParam(int index, const QString& value) {
     m_paramValues[index] = value;
 }
 
+void Query::setParams(const QStringList& values) {
+    for (qsizetype i = 0; i < values.size(); ++i)
+        setParam(int(i), values.at(i));
+}
+
 void Query::fail(const QString& what) const {
     throw Error(objectName().isEmpty() ? what : objectName() + u": "_s + what);
 }

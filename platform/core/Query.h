@@ -64,6 +64,8 @@ public:
     QString paramName(int index) const;
     QString param(int index) const;
     void setParam(int index, const QString& value);
+    // Value i fills parameter i, by position.
+    void setParams(const QStringList& values);
 
     // A live query's grids may edit cells in place; the layer writes them back by the key.
     void setLive(bool live) {

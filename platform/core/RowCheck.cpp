@@ -11,8 +11,7 @@ namespace {
 void setStatement(Query& query, const QString& statement, const QStringList& values) {
     query.close();
     query.setSql(statement);
-    for (qsizetype i = 0; i < values.size(); ++i)
-        query.setParam(int(i), values.at(i));
+    query.setParams(values);
 }
 
 // Whether the statement answers with a row; its result is ended at once.
