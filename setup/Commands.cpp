@@ -395,7 +395,7 @@ int runCheck(const CommonOptions& options, QTextStream& out) {
     const bool complete = reportTables(kDataSource, entry->attributes, schema, out);
     if (!sqlite) {
         // The servers are reached with the password typed for pk.
-        login.sharePassword(ScratchDataSource::name, kDataSource);
+        login.sharePassword(ScratchDataSource::name, kDataSource); // NOLINT(readability-suspicious-call-argument)
         reportServers(entry->attributes, out);
     }
     return complete ? Success : Failure;
