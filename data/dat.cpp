@@ -118,15 +118,19 @@ bool TDM::hasRows(platform::Query* query) {
 }
 
 void TDM::execute(const QString& statement, const QStringList& values) {
-    inventory::setStatement(*Q, statement, values);
-    Q->execSql();
+    platform::onceMoreOnConflict(*Database1, [&] {
+        inventory::setStatement(*Q, statement, values);
+        Q->execSql();
+    });
 }
 
 void TDM::executeTogether(const QList<Write>& writes) {
-    platform::Transaction transaction(*Database1);
-    for (const Write& write : writes)
-        execute(write.statement, write.values);
-    transaction.commit();
+    platform::onceMoreOnConflict(*Database1, [&] {
+        platform::Transaction transaction(*Database1);
+        for (const Write& write : writes)
+            execute(write.statement, write.values);
+        transaction.commit();
+    });
 }
 
 TDM::FoundRecord TDM::foundIn(const platform::Query* list, const RecordShape& shape) {
@@ -148,7 +152,10 @@ TDM::Update TDM::updateAsFound(const QString& update, const QStringList& values,
         row.columns = shape.columns;
         row.values = found.values;
     }
-    switch (platform::updateAsRead(*Q, update, values + QStringList{key}, row, values)) {
+    const auto write = [&] {
+        return platform::updateAsRead(*Q, update, values + QStringList{key}, row, values);
+    };
+    switch (platform::onceMoreOnConflict(*Database1, write)) {
     case platform::RowWrite::Written:
         return Update::Written;
     case platform::RowWrite::Changed:

@@ -61,12 +61,14 @@ TDM::Update TForm4::renameTogether() {
     // dialog found it; an update refused because another program changed the hub meanwhile
     // renames nothing either.
     const QString oldName = DM->Query3->fieldByName(u"net_hub_name"_s);
-    platform::Transaction together(*DM->Database1);
-    const TDM::Update outcome =
-        updateRecord(kUpdateHub, {net_hub_name->text(), number_ports->text(), description->text()}, id_net_hub->text());
-    if (outcome == TDM::Update::Written) {
-        DM->execute(dat::kRenameHubInMachines, {net_hub_name->text(), oldName});
-        together.commit();
-    }
-    return outcome;
+    return platform::onceMoreOnConflict(*DM->Database1, [&] {
+        platform::Transaction together(*DM->Database1);
+        const TDM::Update outcome = updateRecord(
+            kUpdateHub, {net_hub_name->text(), number_ports->text(), description->text()}, id_net_hub->text());
+        if (outcome == TDM::Update::Written) {
+            DM->execute(dat::kRenameHubInMachines, {net_hub_name->text(), oldName});
+            together.commit();
+        }
+        return outcome;
+    });
 }

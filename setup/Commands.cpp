@@ -11,6 +11,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTextStream>
@@ -192,7 +193,105 @@ Attributes serverTimeouts() {
     return timeouts;
 }
 
+// The servers as written in SERVER: one host (PORT then names its port) or, for the driver's
+// failover, several host:port separated by commas, with no PORT beside them.
+Attributes serverAttributes(const MariaDbOptions& options) {
+    const auto portOf = [&options](const ServerAddress& server) {
+        return server.port > 0 ? server.port : options.port;
+    };
+    if (options.servers.size() == 1) {
+        const ServerAddress& only = options.servers.first();
+        return {{u"SERVER"_s, only.host}, {u"PORT"_s, QString::number(portOf(only))}};
+    }
+    QStringList list;
+    for (const ServerAddress& server : options.servers)
+        list.append(u"%1:%2"_s.arg(server.host).arg(portOf(server)));
+    return {{u"SERVER"_s, list.join(u',')}};
+}
+
+// The servers for the person: host:port each, separated by commas.
+QString serverNames(const MariaDbOptions& options) {
+    QStringList names;
+    for (const ServerAddress& server : options.servers)
+        names.append(u"%1:%2"_s.arg(server.host).arg(server.port > 0 ? server.port : options.port));
+    return names.join(u", "_s);
+}
+
+// What a Galera node says of its cluster: the number of nodes in it and the node's own state
+// ("Synced" when it is a full member); empty on a server that is no node of a cluster.
+QString clusterState(platform::Database& server) {
+    platform::Query query(server, u"setup"_s);
+    query.setSql(u"SELECT VARIABLE_NAME, VARIABLE_VALUE FROM information_schema.GLOBAL_STATUS WHERE VARIABLE_NAME IN "
+                 u"('WSREP_CLUSTER_SIZE', 'WSREP_LOCAL_STATE_COMMENT', 'WSREP_READY') ORDER BY 1"_s);
+    query.open();
+    QHash<QString, QString> status;
+    for (; !query.eof(); query.next())
+        status.insert(query.value(query.currentRow(), 0).toUpper(), query.value(query.currentRow(), 1));
+    // A server built with Galera but running without it reports a cluster of none.
+    const int size = status.value(u"WSREP_CLUSTER_SIZE"_s).toInt();
+    if (size < 1)
+        return {};
+    return u"a node of a Galera cluster of %1 nodes, %2%3"_s.arg(size).arg(
+        status.value(u"WSREP_LOCAL_STATE_COMMENT"_s),
+        status.value(u"WSREP_READY"_s).compare(u"ON"_s, Qt::CaseInsensitive) == 0
+            ? QString()
+            : u" (not ready: it refuses statements until it is back in the cluster)"_s);
+}
+
+// Each server the data source names, reached by itself: whether it answers, and where it is a
+// node of a Galera cluster, the cluster's size and the node's state. The driver takes the first
+// that answers, so a node that is down goes unnoticed in pk's own connect.
+void reportServers(const Attributes& attributes, QTextStream& out) {
+    const QString list = attribute(attributes, u"SERVER"_s);
+    const QString port = attribute(attributes, u"PORT"_s);
+    for (const QString& item : list.split(u',', Qt::SkipEmptyParts)) {
+        const QString server = item.trimmed();
+        Attributes alone;
+        for (const auto& [key, value] : attributes) {
+            const QString upper = key.toUpper();
+            if (upper != u"SERVER"_s && upper != u"PORT"_s && upper != u"DATABASE"_s)
+                alone.append({key, value});
+        }
+        const qsizetype colon = server.indexOf(u':');
+        alone.append({u"SERVER"_s, colon < 0 ? server : server.left(colon)});
+        if (colon >= 0 || !port.isEmpty())
+            alone.append({u"PORT"_s, colon < 0 ? port : server.mid(colon + 1)});
+        const QString name = colon < 0 && !port.isEmpty() ? u"%1:%2"_s.arg(server, port) : server;
+        try {
+            ScratchDataSource scratch(alone);
+            platform::Database database;
+            database.open(ScratchDataSource::name, kUserName);
+            const QString cluster = clusterState(database);
+            out << "The server " << name << " answers (" << database.engineName() << ")"
+                << (cluster.isEmpty() ? u""_s : u": "_s + cluster) << ".\n";
+        } catch (const platform::Error& e) {
+            QStringList detail = e.text().trimmed().split(u'\n');
+            detail.removeIf(
+                [](const QString& line) { return line.isEmpty() || line.contains(ScratchDataSource::name); });
+            out << "The server " << name << " does not connect: " << detail.join(u' ') << '\n';
+        }
+    }
+}
+
 } // namespace
+
+std::optional<QList<ServerAddress>> parseServerList(const QString& list) {
+    QList<ServerAddress> servers;
+    for (const QString& item : list.split(u',')) {
+        const QStringList parts = item.trimmed().split(u':');
+        if (parts.size() > 2 || parts.first().isEmpty())
+            return std::nullopt;
+        ServerAddress server{parts.first(), 0};
+        if (parts.size() == 2) {
+            bool ok = false;
+            server.port = parts.last().toInt(&ok);
+            if (!ok || server.port < 1 || server.port > 65535)
+                return std::nullopt;
+        }
+        servers.append(server);
+    }
+    return servers;
+}
 
 int runInit(const InitOptions& options, QTextStream& out) {
     TerminalLogin login(passwordSource(options));
@@ -241,13 +340,13 @@ int runMariaDb(const MariaDbOptions& options, QTextStream& out) {
     const QString driver = findDriver(u"libmaodbc.so"_s, u"odbc-mariadb"_s, options.driver);
     const QList<TableDefinition> schema = readSchemaScript(schemaScriptPath(u"mariadb"_s));
 
-    Attributes server = {
-        {u"Driver"_s, driver}, {u"SERVER"_s, options.server}, {u"PORT"_s, QString::number(options.port)}};
+    Attributes server = Attributes{{u"Driver"_s, driver}} + serverAttributes(options);
     if (!options.socket.isEmpty())
         server.append({u"SOCKET"_s, options.socket});
     const Attributes charset = {{u"CHARSET"_s, u"utf8mb4"_s}};
-    const QString serverName = options.socket.isEmpty() ? u"%1:%2"_s.arg(options.server).arg(options.port)
-                                                        : u"%1 (socket %2)"_s.arg(options.server, options.socket);
+    const QString serverName = options.socket.isEmpty()
+                                   ? serverNames(options)
+                                   : u"%1 (socket %2)"_s.arg(options.servers.first().host, options.socket);
     // The server is checked before anything is registered: a refused connect changes nothing.
     // The database is then reached by a connection of its own (the driver mishandles a USE).
     {
@@ -293,7 +392,13 @@ int runCheck(const CommonOptions& options, QTextStream& out) {
     const bool sqlite = usesSqliteDriver(entry->attributes);
     login.setPasswordIgnored(sqlite);
     const QList<TableDefinition> schema = readSchemaScript(schemaScriptPath(sqlite ? u"sqlite"_s : u"mariadb"_s));
-    return reportTables(kDataSource, entry->attributes, schema, out) ? Success : Failure;
+    const bool complete = reportTables(kDataSource, entry->attributes, schema, out);
+    if (!sqlite) {
+        // The servers are reached with the password typed for pk.
+        login.sharePassword(ScratchDataSource::name, kDataSource); // NOLINT(readability-suspicious-call-argument)
+        reportServers(entry->attributes, out);
+    }
+    return complete ? Success : Failure;
 }
 
 } // namespace setup

@@ -2,7 +2,9 @@
 
 #include "TerminalLogin.h"
 
+#include <QList>
 #include <QString>
+#include <optional>
 
 class QTextStream;
 
@@ -23,8 +25,21 @@ struct InitOptions : CommonOptions {
     QString database;
 };
 
+// One server of a data source, as --server names it (host or host:port).
+struct ServerAddress {
+    QString host;
+    // 0 when the address names none: then --port's, or the driver's default.
+    int port = 0;
+};
+
+// The servers of a comma-separated list of host[:port]; no value when an item is empty, has more
+// than one colon or names no port from 1 to 65535.
+std::optional<QList<ServerAddress>> parseServerList(const QString& list);
+
 struct MariaDbOptions : CommonOptions {
-    QString server = QStringLiteral("localhost");
+    // One server, or the nodes of a cluster: the driver tries them in this order at every
+    // connect, and takes the first that answers.
+    QList<ServerAddress> servers{{QStringLiteral("localhost"), 0}};
     int port = 3306;
     QString socket;
     QString database = QStringLiteral("orvella");
@@ -44,7 +59,9 @@ int runInit(const InitOptions& options, QTextStream& out);
 // mariadb: connects to the server first (asking the password), creates the database and the
 // tables it lacks, then registers pk for it and checks pk.
 int runMariaDb(const MariaDbOptions& options, QTextStream& out);
-// check: where pk points, whether it connects, whether every table and column is there.
+// check: where pk points, whether it connects, whether every table and column is there; of a
+// server, whether each one it names answers, and of a node of a Galera cluster the cluster's
+// size and the node's state.
 int runCheck(const CommonOptions& options, QTextStream& out);
 
 } // namespace setup

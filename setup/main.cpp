@@ -1,9 +1,8 @@
 // orvella-setup: sets up the ODBC data source pk that Orvella opens.
 //
 //   orvella-setup init [--database FILE] [--replace]
-//   orvella-setup mariadb --server HOST [--port N] [--socket PATH] [--database NAME] [--replace]
-//   orvella-setup check
-//   orvella-setup copy --from DSN | --from-file FILE [--to DSN] [--append]
+//   orvella-setup mariadb --server HOST[:PORT][,HOST[:PORT]...] [--port N] [--socket PATH] [--database NAME]
+//   [--replace] orvella-setup check orvella-setup copy --from DSN | --from-file FILE [--to DSN] [--append]
 //   orvella-setup backup FILE
 //   orvella-setup restore FILE [--append]
 //   orvella-setup report MACHINE | --id N [--unix-newlines] [--show-passwords]
@@ -36,7 +35,11 @@ struct CommandLine {
     QCommandLineOption passwordStdin{
         u"password-stdin"_s, u"Read the password of root from standard input, a line per data source that asks."_s};
     QCommandLineOption driver{u"driver"_s, u"The ODBC driver library, when not the one Debian installs."_s, u"path"_s};
-    QCommandLineOption server{u"server"_s, u"mariadb: the server's host name or address."_s, u"host"_s};
+    QCommandLineOption server{
+        u"server"_s,
+        u"mariadb: the server's host name or address, with :port when not --port's; for a cluster, "
+        u"its nodes separated by commas."_s,
+        u"host[:port],..."_s};
     QCommandLineOption port{u"port"_s, u"mariadb: the server's TCP port (3306)."_s, u"number"_s};
     QCommandLineOption socket{u"socket"_s, u"mariadb: the server's unix socket, for a server on this machine."_s,
                               u"path"_s};
@@ -203,7 +206,11 @@ int run(const CommandLine& line, const QString& command, QTextStream& out) {
         readCommon(line, options);
         if (!line.parser.isSet(line.server))
             usageError(u"mariadb needs --server."_s);
-        options.server = line.parser.value(line.server);
+        const std::optional<QList<setup::ServerAddress>> servers =
+            setup::parseServerList(line.parser.value(line.server));
+        if (!servers)
+            usageError(u"--server needs a host, host:port, or several of them separated by commas."_s);
+        options.servers = *servers;
         if (line.parser.isSet(line.port)) {
             bool ok = false;
             options.port = line.parser.value(line.port).toInt(&ok);
@@ -211,6 +218,8 @@ int run(const CommandLine& line, const QString& command, QTextStream& out) {
                 usageError(u"--port needs a port number from 1 to 65535."_s);
         }
         options.socket = line.parser.value(line.socket);
+        if (!options.socket.isEmpty() && options.servers.size() > 1)
+            usageError(u"--socket names one server on this machine, not several."_s);
         if (line.parser.isSet(line.database))
             options.database = line.parser.value(line.database);
         return setup::runMariaDb(options, out);

@@ -121,7 +121,6 @@ private:
 // The first words of the sentence that comes before the engine's own text, kind by kind.
 const QString kServerGone = u"Сервер базы данных не отвечает или связь с ним прервалась"_s;
 const QString kRecordLocked = u"Эту запись сейчас изменяет другой пользователь: ничего не сохранено"_s;
-const QString kSimultaneousChange = u"Другой администратор изменил те же данные в тот же момент: ничего не сохранено"_s;
 const QString kFileNotWritable = u"Файл базы данных нельзя записать"_s;
 
 // The pattern of an error box that gives the sentence, then the engine's text matching `engine`.
@@ -157,7 +156,7 @@ private slots:
     void serverStoppedWhileTheProgramWaits();
     void recordLockedByAnotherClient_data();
     void recordLockedByAnotherClient();
-    void simultaneousChangeIsUndone();
+    void simultaneousChangeIsRunAgain();
 
 private:
     // A fixture over the seeded office, the program started on it.
@@ -570,11 +569,10 @@ void FaultsTest::recordLockedByAnotherClient() {
 // once (1213, SQLSTATE 40001), as a cluster's nodes do when two administrators change one record
 // at the same moment. The other client has changed more rows, so the server undoes the
 // program's removal.
-void FaultsTest::simultaneousChangeIsUndone() {
+void FaultsTest::simultaneousChangeIsRunAgain() {
     if (test::testEngine() != test::Engine::MariaDB)
         QSKIP("SQLite locks its file whole: two writers never hold a row each");
     startOnTheOffice();
-    const auto before = snapshot(f().db());
     f().ui().clearRecords();
 
     f().db().connection().beginTransaction();
@@ -582,7 +580,8 @@ void FaultsTest::simultaneousChangeIsUndone() {
     for (int i = 0; i < 10; ++i)
         f().db().exec(u"INSERT INTO db_group (group_name) VALUES ('other')"_s);
     // The removal detaches the hub's machines, then waits at the hub; the other client then
-    // asks for a machine the removal holds.
+    // asks for a machine the removal holds, which makes the server undo the removal, the smaller
+    // of the two. The other client then stores its change, and the removal runs once more.
     std::atomic<bool> seenWaiting = false;
     QString otherError;
     std::thread other([&] {
@@ -594,6 +593,7 @@ void FaultsTest::simultaneousChangeIsUndone() {
                     QThread::msleep(20);
             }
             f().db().exec(u"UPDATE db_machine SET room='other' WHERE id_machine=:id"_s, {m_office.pc1});
+            f().db().connection().commit();
         } catch (const platform::Error& e) {
             otherError = e.text();
         }
@@ -603,12 +603,15 @@ void FaultsTest::simultaneousChangeIsUndone() {
     f().db().connection().rollback();
     QVERIFY(seenWaiting);
     QVERIFY2(otherError.isEmpty(), qPrintable(otherError));
-    QVERIFY(failed);
-    QCOMPARE(f().ui().errors().size(), 1);
-    const QRegularExpression expected(sentenceThen(kSimultaneousChange, u"Deadlock"_s));
-    QVERIFY2(expected.match(f().ui().errors().first()).hasMatch(), qPrintable(f().ui().errors().first()));
+    QVERIFY2(!failed, qPrintable(f().ui().errors().join(u'\n')));
     QVERIFY(!DM->Database1->inTransaction());
-    QCOMPARE(snapshot(f().db()), before);
+    // Both stored: the other client's change whole, the removal after it.
+    QCOMPARE(f().db().rows(u"SELECT COUNT(*) FROM db_net_hub WHERE id_net_hub=:id"_s, {m_office.hub}),
+             (QList<QStringList>{{u"0"_s}}));
+    QCOMPARE(f().db().rows(u"SELECT COUNT(*) FROM db_group WHERE group_name='other'"_s),
+             (QList<QStringList>{{u"10"_s}}));
+    QCOMPARE(f().db().rows(u"SELECT room, net_hub FROM db_machine WHERE id_machine=:id"_s, {m_office.pc1}),
+             (QList<QStringList>{{u"other"_s, QString()}}));
     everyOperationWorks();
 }
 

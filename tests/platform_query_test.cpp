@@ -65,13 +65,23 @@ private slots:
     void lostConnectionConnectsAgain();
 
 private:
-    void seedWorkingGroups(int count);
+    // Working groups "group 1", "group 2", … with descriptions "d1", "d2", …; the keys the
+    // engine gave them, in that order (read back: a node of a cluster steps keys by more than one).
+    QStringList seedWorkingGroups(int count);
 };
 
-void PlatformQueryTest::seedWorkingGroups(int count) {
-    for (int i = 1; i <= count; ++i)
+QStringList PlatformQueryTest::seedWorkingGroups(int count) {
+    QStringList keys;
+    for (int i = 1; i <= count; ++i) {
         inventory().exec(u"INSERT INTO db_working_group (working_group_name, description) VALUES (:n, :d)"_s,
                          {u"group %1"_s.arg(i), u"d%1"_s.arg(i)});
+        keys += inventory()
+                    .rows(u"SELECT id_working_group FROM db_working_group WHERE working_group_name=:n"_s,
+                          {u"group %1"_s.arg(i)})
+                    .value(0)
+                    .value(0);
+    }
+    return keys;
 }
 
 void PlatformQueryTest::bindsTextExactly_data() {
@@ -109,7 +119,7 @@ void PlatformQueryTest::bindsTextExactly() {
 }
 
 void PlatformQueryTest::parametersFollowPlaceholders() {
-    seedWorkingGroups(3);
+    const QStringList keys = seedWorkingGroups(3);
     platform::Query q(connection(), u"Q"_s);
     q.clearSql();
     q.addSql(u"UPDATE db_working_group SET working_group_name=:name,"_s);
@@ -118,7 +128,7 @@ void PlatformQueryTest::parametersFollowPlaceholders() {
     QCOMPARE(q.paramName(0), u"name"_s);
     QCOMPARE(q.paramName(1), u"id"_s);
     q.setParam(0, u"renamed"_s);
-    q.setParam(1, u"2"_s);
+    q.setParam(1, keys.at(1));
     q.execSql();
     QCOMPARE(
         inventory().rows(u"SELECT working_group_name, description FROM db_working_group ORDER BY id_working_group"_s),
@@ -133,7 +143,7 @@ void PlatformQueryTest::parametersFollowPlaceholders() {
 }
 
 void PlatformQueryTest::movesAndCounts() {
-    seedWorkingGroups(3);
+    const QStringList keys = seedWorkingGroups(3);
     platform::Query q(connection(), u"Query1"_s);
     q.setSql(u"SELECT * FROM db_working_group ORDER BY id_working_group"_s);
     q.open();
@@ -155,7 +165,7 @@ void PlatformQueryTest::movesAndCounts() {
     q.last();
     QVERIFY(q.eof());
     QCOMPARE(q.fieldByName(u"working_group_name"_s), u"group 3"_s);
-    QCOMPARE(q.integerByName(u"id_working_group"_s), 3);
+    QCOMPARE(q.integerByName(u"id_working_group"_s), keys.at(2).toInt());
 
     q.close();
     QVERIFY(!q.active());

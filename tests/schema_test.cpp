@@ -52,11 +52,15 @@ QString insertAll(const Table& t) {
     return u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(t.name, t.columns.join(u", "_s), placeholders.join(u", "_s));
 }
 
-QStringList keys(test::TestDatabase& db, const Table& t) {
-    QStringList result;
-    for (const QStringList& row : db.rows(u"SELECT %1 FROM %2"_s.arg(t.key, t.name)))
-        result.append(row.first());
-    return result;
+// The key the engine gave the one row whose first column holds the value. Keys are read back
+// rather than counted: an engine may step them by more than one (a node of a cluster by the
+// number of nodes), and only promises each new key above every key it gave before.
+QString keyOf(test::TestDatabase& db, const Table& t, const QString& value) {
+    const QList<QStringList> rows =
+        db.rows(u"SELECT %1 FROM %2 WHERE %3 = :value"_s.arg(t.key, t.name, t.columns.first()), {value});
+    if (rows.size() != 1)
+        throw platform::Error(u"%1 rows of %2 hold '%3'"_s.arg(rows.size()).arg(t.name, value));
+    return rows.first().first();
 }
 
 QList<QStringList> sorted(QList<QStringList> rows) {
@@ -117,9 +121,10 @@ void SchemaTest::keyComparedWithText() {
     for (int i = 1; i <= 12; ++i)
         m_db->exec(u"INSERT INTO %1 (%2) VALUES (:value)"_s.arg(t.name, column), {u"row %1"_s.arg(i)});
 
+    // The last key has more digits than the first: compared as numbers, not as text's order.
     const QString byKey = u"SELECT %1 FROM %2 WHERE %3 = :key"_s.arg(column, t.name, t.key);
-    QCOMPARE(m_db->rows(byKey, {u"12"_s}), (QList<QStringList>{{u"row 12"_s}}));
-    QCOMPARE(m_db->rows(byKey, {u"1"_s}), (QList<QStringList>{{u"row 1"_s}}));
+    QCOMPARE(m_db->rows(byKey, {keyOf(*m_db, t, u"row 12"_s)}), (QList<QStringList>{{u"row 12"_s}}));
+    QCOMPARE(m_db->rows(byKey, {keyOf(*m_db, t, u"row 1"_s)}), (QList<QStringList>{{u"row 1"_s}}));
 }
 
 void SchemaTest::emptyKeyMatchesNothing_data() {
@@ -230,20 +235,22 @@ void SchemaTest::referencesJoinWithoutBeingEnforced() {
     for (int i = 1; i <= 3; ++i)
         m_db->exec(u"INSERT INTO %1 (%2) VALUES (:value)"_s.arg(target.name, target.columns.first()),
                    {u"target %1"_s.arg(i)});
+    const QString second = keyOf(*m_db, target, u"target 2"_s);
+    const QString third = keyOf(*m_db, target, u"target 3"_s);
     // References as the program stores them: a key's text; and what a person may have left:
     // text that is no key, the empty text.
-    const QStringList references = {u"2"_s, u"3"_s, u"abc"_s, QString(), u"2"_s};
+    const QStringList references = {second, third, u"abc"_s, QString(), second};
     for (const QString& reference : references)
         m_db->exec(u"INSERT INTO %1 (%2) VALUES (:value)"_s.arg(referring, column), {reference});
 
     const QString join = u"SELECT r.%2, t.%4 FROM %1 r INNER JOIN %3 t ON r.%2 = t.%5"_s.arg(
         referring, column, referred, target.columns.first(), target.key);
     QCOMPARE(sorted(m_db->rows(join)),
-             (QList<QStringList>{{u"2"_s, u"target 2"_s}, {u"2"_s, u"target 2"_s}, {u"3"_s, u"target 3"_s}}));
+             sorted({{second, u"target 2"_s}, {second, u"target 2"_s}, {third, u"target 3"_s}}));
 
     // Removing a row that others refer to neither fails nor touches them.
-    m_db->exec(u"DELETE FROM %1 WHERE %2 = :key"_s.arg(referred, target.key), {u"2"_s});
-    QCOMPARE(m_db->rows(join), (QList<QStringList>{{u"3"_s, u"target 3"_s}}));
+    m_db->exec(u"DELETE FROM %1 WHERE %2 = :key"_s.arg(referred, target.key), {second});
+    QCOMPARE(m_db->rows(join), (QList<QStringList>{{third, u"target 3"_s}}));
     QCOMPARE(m_db->rows(u"SELECT %1 FROM %2"_s.arg(column, referring)).size(), references.size());
 }
 
@@ -255,18 +262,20 @@ void SchemaTest::keysAreNotReused() {
     QFETCH(QString, table);
     const Table& t = ::table(table);
     const QString insert = u"INSERT INTO %1 (%2) VALUES (:value)"_s.arg(t.name, t.columns.first());
-    for (int i = 0; i < 3; ++i)
-        m_db->exec(insert, {u"old"_s});
-    const QStringList old = keys(*m_db, t);
-    QCOMPARE(old, (QStringList{u"1"_s, u"2"_s, u"3"_s}));
+    QList<qlonglong> old;
+    for (int i = 0; i < 3; ++i) {
+        m_db->exec(insert, {u"old %1"_s.arg(i)});
+        const qlonglong key = keyOf(*m_db, t, u"old %1"_s.arg(i)).toLongLong();
+        if (!old.isEmpty())
+            QVERIFY2(key > old.last(), qPrintable(u"key %1 given after %2"_s.arg(key).arg(old.last())));
+        old.append(key);
+    }
 
-    m_db->exec(u"DELETE FROM %1 WHERE %2 = :key"_s.arg(t.name, t.key), {u"3"_s});
+    // The newest row goes: its key is not given again, nor any below it.
+    m_db->exec(u"DELETE FROM %1 WHERE %2 = :key"_s.arg(t.name, t.key), {QString::number(old.last())});
     m_db->exec(insert, {u"new"_s});
-
-    const auto fresh =
-        m_db->rows(u"SELECT %1 FROM %2 WHERE %3 = :value"_s.arg(t.key, t.name, t.columns.first()), {u"new"_s});
-    QCOMPARE(fresh.size(), 1);
-    QVERIFY2(!old.contains(fresh.first().first()), qPrintable(u"key %1 handed out again"_s.arg(fresh.first().first())));
+    const qlonglong fresh = keyOf(*m_db, t, u"new"_s).toLongLong();
+    QVERIFY2(fresh > old.last(), qPrintable(u"key %1 given after %2"_s.arg(fresh).arg(old.last())));
 }
 
 void SchemaTest::duplicatesAreAccepted_data() {

@@ -127,6 +127,7 @@ private slots:
     void mariadbRefusesAnExistingDataSource();
     void mariadbChangesNothingWhenTheServerRefuses();
     void mariadbRefusesADatabaseNameOfOtherLetters();
+    void mariadbRegistersEveryServerOfAList();
 
 private:
     // The real program, started as the account: it connects through the account's pk.
@@ -157,6 +158,13 @@ void SetupTest::wrongCommandLinesAreRefused_data() {
     QTest::newRow("mariadb without server") << QStringList{u"mariadb"_s} << u"mariadb needs --server"_s;
     QTest::newRow("port out of range") << QStringList{u"mariadb"_s, u"--server"_s, u"db"_s, u"--port"_s, u"70000"_s}
                                        << u"--port needs a port number"_s;
+    QTest::newRow("an empty server in a list")
+        << QStringList{u"mariadb"_s, u"--server"_s, u"db1,,db2"_s} << u"--server needs a host, host:port, or several"_s;
+    QTest::newRow("a server's port that is no number")
+        << QStringList{u"mariadb"_s, u"--server"_s, u"db1:3306,db2:x"_s} << u"--server needs a host, host:port"_s;
+    QTest::newRow("a socket for several servers")
+        << QStringList{u"mariadb"_s, u"--server"_s, u"db1,db2"_s, u"--socket"_s, u"/run/mysqld/mysqld.sock"_s}
+        << u"--socket names one server on this machine, not several"_s;
     QTest::newRow("option of another command")
         << QStringList{u"init"_s, u"--server"_s, u"db"_s} << u"--server is no option of init"_s;
     QTest::newRow("copy from two sources")
@@ -490,6 +498,37 @@ void SetupTest::mariadbRefusesADatabaseNameOfOtherLetters() {
     VERIFY_SAYS(run, u"The database name 'инвентарь' is not a plain name"_s);
     VERIFY_SAYS(run, u"Latin letters A-Z and a-z, the digits 0-9 and _"_s);
     QCOMPARE(readFile(account.odbcIni()), QString());
+}
+
+void SetupTest::mariadbRegistersEveryServerOfAList() {
+    REQUIRE_ENGINE(test::Engine::MariaDB);
+    test::TestDatabase fixture;
+    const QString name = freshDatabaseName(fixture);
+    const auto dropIt = qScopeGuard([&] { fixture.exec(u"DROP DATABASE IF EXISTS %1"_s.arg(name)); });
+    // The first server is down (nothing listens on that address); the driver goes on to the
+    // second, the test server by TCP.
+    const QString port = qEnvironmentVariable("ORVELLA_TEST_MARIADB_PORT");
+    const QString down = u"127.0.0.4:"_s + port;
+    const QString up = u"127.0.0.1:"_s + port;
+    Account account;
+    const Run run = runSetup({u"mariadb"_s, u"--server"_s, down + u",127.0.0.1"_s, u"--port"_s, port, u"--database"_s,
+                              name, u"--password-stdin"_s},
+                             account.environment(), passwordLine());
+    VERIFY_RUN(run, 0);
+    VERIFY_SAYS(run, u"for the database %1 on %2, %3.\n"_s.arg(name, down, up));
+    VERIFY_SAYS(run, u"The data source pk connects (MariaDB)."_s);
+    // As the driver fails over: every server with its port in SERVER, and no PORT that would
+    // stand for all of them.
+    const QString ini = readFile(account.odbcIni());
+    QVERIFY2(ini.contains(u"\nSERVER=%1,%2\n"_s.arg(down, up)), qPrintable(ini));
+    QVERIFY2(!ini.contains(u"\nPORT="_s), qPrintable(ini));
+    QVERIFY2(ini.contains(u"\nDescription=Orvella inventory on %1, %2\n"_s.arg(down, up)), qPrintable(ini));
+
+    const Run check = runSetup({u"check"_s, u"--password-stdin"_s}, account.environment(), passwordLine());
+    VERIFY_RUN(check, 0);
+    VERIFY_SAYS(check, u"The server %1 does not connect: "_s.arg(down));
+    VERIFY_SAYS(check, u"The server %1 answers (MariaDB)"_s.arg(up));
+    startProgramAs(account);
 }
 
 ORVELLA_TEST_MAIN(SetupTest)

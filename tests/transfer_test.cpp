@@ -218,12 +218,19 @@ void TransferTest::roundTripKeepsEveryByteAndContinuesTheKeys() {
     VERIFY_RUN(restore, 0);
     QVERIFY(contents(restored) == original);
 
-    // On both engines a new row takes the key after the highest the office ever handed out.
+    // On both engines a new row takes a key above the highest the office ever handed out (not
+    // always the next number: a node of a cluster steps keys by the number of nodes).
     for (test::TestDatabase* db : {&server, &restored}) {
         for (qsizetype i = 0; i < kInventory.size(); ++i) {
             const Table& table = kInventory.at(i);
             db->exec(u"INSERT INTO %1 (%2) VALUES (:v)"_s.arg(table.name, table.columns.at(1)), {u"new"_s});
-            QCOMPARE(highestKey(*db, table), QString::number(removed.at(i).toLongLong() + 1));
+            const QString fresh = highestKey(*db, table);
+            QVERIFY2(fresh.toLongLong() > removed.at(i).toLongLong(),
+                     qPrintable(u"%1: key %2 given after %3"_s.arg(table.name, fresh, removed.at(i))));
+            QCOMPARE(db->rows(u"SELECT %1 FROM %2 WHERE %3 = :key"_s.arg(table.columns.at(1), table.name,
+                                                                         table.columns.first()),
+                              {fresh}),
+                     (QList<QStringList>{{u"new"_s}}));
         }
     }
 }

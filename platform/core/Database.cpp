@@ -1,5 +1,6 @@
 #include "Database.h"
 
+#include "EngineErrors.h"
 #include "Error.h"
 #include "Odbc.h"
 #include "OdbcConnect.h"
@@ -195,6 +196,10 @@ void Database::rollback() noexcept {
         // The connection is gone or refused the rollback; the engine drops the open
         // transaction itself when the connection ends, which is all that is left to do.
     }
+}
+
+bool Database::undoneByConflict(const Error& error) const {
+    return odbc::undoneByConflict(m_traits.engine, {error.sqlState(), error.nativeCode()});
 }
 
 QString Database::quoteIdentifier(const QString& name) {

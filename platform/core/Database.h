@@ -74,6 +74,10 @@ public:
     void commit();
     void rollback() noexcept;
     bool inTransaction() const { return m_inTransaction; }
+    // Whether the engine refused with this error because another connection changed the same
+    // rows at the same moment (a deadlock; between the nodes of a cluster, a conflict found when
+    // the change was certified), having undone the whole transaction.
+    bool undoneByConflict(const Error& error) const;
 
     // Counts the writes of this connection's queries that changed rows (or may have: a driver
     // that does not count), so that what was read earlier can tell it may be out of date.
@@ -144,5 +148,23 @@ private:
     Database& m_database;
     bool m_done = false;
 };
+
+// Runs work, one statement or one transaction of them, and runs it once more when the engine
+// undid it for a change made by another connection at the same moment: nothing of it took
+// effect and nothing was shown in between, so running it again is all a person could do. A
+// second conflict is thrown as it came, with its explanation. Within a transaction that is
+// running already, work runs once: the engine undid all of that transaction, which only the
+// work that began it can run again.
+template <typename Work> auto onceMoreOnConflict(Database& database, Work&& work) -> decltype(work()) {
+    if (!database.inTransaction()) {
+        try {
+            return work();
+        } catch (const Error& error) {
+            if (!database.undoneByConflict(error))
+                throw;
+        }
+    }
+    return work();
+}
 
 } // namespace platform

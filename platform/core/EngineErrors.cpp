@@ -104,6 +104,10 @@ bool endsConnection(Engine engine, const DiagnosticCode& code) {
     return failureOf(engine, code) == Failure::ServerGone;
 }
 
+bool undoneByConflict(Engine engine, const DiagnosticCode& code) {
+    return failureOf(engine, code) == Failure::SimultaneousChange;
+}
+
 QString explanation(Engine engine, const QList<DiagnosticCode>& codes) {
     for (const DiagnosticCode& code : codes) {
         if (const Failure failure = failureOf(engine, code); failure != Failure::None)

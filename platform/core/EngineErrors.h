@@ -16,6 +16,10 @@ namespace platform::odbc {
 // only a new connection goes on.
 bool endsConnection(Engine engine, const DiagnosticCode& code);
 
+// Whether the record says the engine undid the transaction because another connection changed
+// the same rows at the same moment.
+bool undoneByConflict(Engine engine, const DiagnosticCode& code);
+
 // The sentence for the first record that calls for one; empty when none does.
 QString explanation(Engine engine, const QList<DiagnosticCode>& codes);
 

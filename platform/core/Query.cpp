@@ -565,16 +565,19 @@ RowWrite Query::writeCell(int row, int column, const QString& text) {
     m_database->ensureLive();
     const ColumnRule* rule = ruleOf(columnName(column));
     const WrittenWith writtenWith = rule ? rule->writtenWith : WrittenWith();
-    std::optional<Transaction> together;
-    if (writtenWith)
-        together.emplace(*m_database);
-    const RowWrite outcome = m_writeBack.write(*m_database, m_columns, m_currentValues, column, text);
+    const RowWrite outcome = onceMoreOnConflict(*m_database, [&] {
+        std::optional<Transaction> together;
+        if (writtenWith)
+            together.emplace(*m_database);
+        const RowWrite written = m_writeBack.write(*m_database, m_columns, m_currentValues, column, text);
+        if (written == RowWrite::Written && together) {
+            writtenWith(m_currentValues.value(column), text);
+            together->commit();
+        }
+        return written;
+    });
     if (outcome != RowWrite::Written)
         return outcome;
-    if (together) {
-        writtenWith(m_currentValues.value(column), text);
-        together->commit();
-    }
     m_database->noteChange();
     if (m_window.holds(m_current))
         m_window.row(m_current)[column] = text;

@@ -152,8 +152,8 @@ QString TestDatabase::odbcIniPath() const {
 void TestDatabase::setDataSourceEntry(const char* key, const QString& value) {
     const QByteArray bytes = value.toUtf8();
     SQLSetConfigMode(ODBC_USER_DSN);
-    const bool written =
-        SQLWritePrivateProfileString(dataSourceName.toUtf8().constData(), key, bytes.constData(), "odbc.ini");
+    const bool written = SQLWritePrivateProfileString(dataSourceName.toUtf8().constData(), key,
+                                                      value.isNull() ? nullptr : bytes.constData(), "odbc.ini");
     SQLSetConfigMode(ODBC_BOTH_DSN);
     if (!written)
         throw platform::Error(u"Cannot change the data source %1 in %2."_s.arg(dataSourceName, odbcIniPath()));

@@ -67,7 +67,7 @@ public:
     // The odbc.ini that ODBCINI names while the fixture lives.
     QString odbcIniPath() const;
     // Sets one entry of the data source "pk" there, through the installer API, which also drops
-    // what unixODBC kept of the file.
+    // what unixODBC kept of the file. A null value removes the entry.
     void setDataSourceEntry(const char* key, const QString& value);
 
     // Runs one statement; params fill its ":name" placeholders in their order of appearance.
