@@ -30,6 +30,7 @@ const QString kUserCard =
 TDM::TDM(const TDMWindowControls& window, QObject* parent)
     : QObject(parent)
     , m_database(std::make_unique<platform::Database>())
+    , m_changeLog(std::make_unique<changelog::ChangeLog>(*m_database))
     , m_window(window) {
     Database1 = m_database.get();
     const auto makeQuery = [this](const QString& name, const QString& statement, bool live) {
@@ -127,6 +128,11 @@ void TDM::executeTogether(const QList<Write>& writes) {
     for (const Write& write : writes)
         execute(write.statement, write.values);
     transaction.commit();
+}
+
+void TDM::recordChange(const QString& action, const QString& record,
+                       const std::function<void(changelog::Change&)>& writes) {
+    changelog::recordInTransaction(*m_changeLog, action, record, writes);
 }
 
 TDM::FoundRecord TDM::foundIn(const platform::Query* list, const RecordShape& shape) {

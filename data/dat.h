@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ChangeLog.h"
 #include "DataSource.h"
 #include "Database.h"
 #include "ListStatements.h"
@@ -146,6 +147,14 @@ public:
     bool connected() const;
     static bool hasRows(platform::Query* query);
 
+    // The inventory's change log, which may be absent (see changelog::ChangeLog).
+    changelog::ChangeLog& changeLog() { return *m_changeLog; }
+    // Runs the writes as one change the log records, with the action and the record as the
+    // program names them (see changelog::recordInTransaction): with the log, the writes and
+    // their record are one transaction; without it, the writes run as they are.
+    void recordChange(const QString& action, const QString& record,
+                      const std::function<void(changelog::Change&)>& writes);
+
 private:
     // In-place edits of the lists keep the records that name each other whole, as the editors
     // do: a hub renamed in its cell takes its machines with it, and the hub and port a machine
@@ -155,6 +164,7 @@ private:
     static void rebind(platform::Query* query, const QString& statement, const QString& parameter);
 
     std::unique_ptr<platform::Database> m_database;
+    std::unique_ptr<changelog::ChangeLog> m_changeLog;
     TDMWindowControls m_window;
 };
 
