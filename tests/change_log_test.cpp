@@ -93,6 +93,7 @@ private slots:
     void oneChangeWithItsRows();
     void everyWritePath_data();
     void everyWritePath();
+    void aHubWithManyMachines();
     void staleSaveNamesWhoChangedTheRecord_data();
     void staleSaveNamesWhoChangedTheRecord();
     void twoCopiesWriteOneLog();
@@ -456,6 +457,32 @@ void ChangeLogTest::everyWritePath() {
             QVERIFY(!now.contains(r.at(2)));
     }
     QCOMPARE(found, rows);
+}
+
+// More rows than are read or recorded at a time: each is there once, in its order.
+void ChangeLogTest::aHubWithManyMachines() {
+    f().db().addChangeLog();
+    test::OfficeBuilder b = seed();
+    const QString group = b.workingGroup(u"Офис"_s);
+    const QString hub = b.hub(u"hubA"_s, u"200"_s);
+    QStringList machines;
+    for (int i = 1; i <= 120; ++i) {
+        machines.append(b.machine(
+            {.name = u"pc-%1"_s.arg(i), .workingGroup = group, .port = QString::number(i), .hub = u"hubA"_s}));
+    }
+    QVERIFY(f().start());
+    test::ProgramFixture::press(Form1->SpeedButton10);
+
+    const QList<QStringList> rows =
+        f().db().rows(u"SELECT row_order, table_name, key_value, after_values FROM db_change_row ORDER BY row_order"_s);
+    QCOMPARE(rows.size(), 121);
+    QCOMPARE(rows.first().mid(1, 2), (QStringList{u"db_net_hub"_s, hub}));
+    for (int i = 0; i < 121; ++i)
+        QCOMPARE(rows.at(i).first(), QString::number(i));
+    for (int i = 1; i <= 120; ++i) {
+        QCOMPARE(rows.at(i).at(2), machines.at(i - 1));
+        QCOMPARE(objectOf(rows.at(i).at(3)).value(u"net_hub"_s).toString(), QString());
+    }
 }
 
 void ChangeLogTest::staleSaveNamesWhoChangedTheRecord_data() {

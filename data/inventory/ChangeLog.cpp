@@ -8,10 +8,12 @@
 #include "Statement.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QJsonDocument>
 #include <QJsonValue>
 #include <QSysInfo>
 #include <QUuid>
+#include <algorithm>
 
 namespace changelog {
 
@@ -54,6 +56,15 @@ QString valueOf(platform::Database& database, const QString& sql, const QStringL
 QString lastInsertedKey(platform::Database& database) {
     const bool sqlite = database.traits().engine == platform::EngineTraits::Engine::SQLite;
     return valueOf(database, sqlite ? u"SELECT last_insert_rowid()"_s : u"SELECT LAST_INSERT_ID()"_s);
+}
+
+// Rows are read and recorded this many at a time, so that a change of many rows (a hub's
+// machines) costs a few statements rather than one per row.
+constexpr qsizetype kBatch = 50;
+
+// The text `count` times, separated by commas.
+QString repeated(const QString& text, qsizetype count) {
+    return QStringList(count, text).join(u", "_s);
 }
 
 QString keyOf(const RowValues& row, const QString& keyColumn) {
@@ -134,16 +145,12 @@ std::optional<ChangeLog::Author> ChangeLog::lastChangeOf(const QString& table, c
 
 QString ChangeLog::writeEntry(const QString& action, const QString& record, const QString& undoes) {
     const Identity& who = Identity::ofThisRun();
-    QStringList values{utcNow(), who.osUser, who.osHost, who.sessionId, action, record};
-    QString columns = u"changed_at, os_user, os_host, session_id, action, record"_s;
-    QString markers = u"?, ?, ?, ?, ?, ?"_s;
-    // A change that undoes none leaves undoes a null: no text is bound to it.
-    if (!undoes.isEmpty()) {
-        columns += u", undoes"_s;
-        markers += u", ?"_s;
-        values.append(undoes);
-    }
-    run(m_database, u"INSERT INTO db_change_log (%1) VALUES (%2)"_s.arg(columns, markers), values);
+    // An entry that undoes none leaves undoes a null.
+    run(m_database,
+        u"INSERT INTO db_change_log (changed_at, os_user, os_host, session_id, action, record, undoes) VALUES (?, ?, "
+        u"?, "
+        "?, ?, ?, NULLIF(?, ''))"_s,
+        {utcNow(), who.osUser, who.osHost, who.sessionId, action, record, undoes});
     return lastInsertedKey(m_database);
 }
 
@@ -202,22 +209,46 @@ void Change::watchInserted(const QString& table, const QString& keyColumn) {
         m_watched.append({table, keyColumn, key, std::nullopt});
 }
 
+std::optional<RowValues> Change::rowNow(const QHash<QString, RowValues>& now, const WatchedRow& row) {
+    const auto found = now.constFind(row.table + u'\n' + row.key);
+    return found == now.constEnd() ? std::nullopt : std::optional<RowValues>(*found);
+}
+
+QHash<QString, RowValues> Change::watchedRowsNow() const {
+    platform::Database& database = m_log.database();
+    // The keys of each table, in the order first watched.
+    QList<std::pair<QString, QString>> tables;
+    QHash<QString, QStringList> keys;
+    for (const WatchedRow& row : m_watched) {
+        if (!keys.contains(row.table))
+            tables.append({row.table, row.keyColumn});
+        keys[row.table].append(row.key);
+    }
+    QHash<QString, RowValues> now;
+    for (const auto& [table, keyColumn] : std::as_const(tables)) {
+        const QStringList& all = keys[table];
+        for (qsizetype from = 0; from < all.size(); from += kBatch) {
+            const QStringList batch = all.mid(from, kBatch);
+            const QString sql = u"SELECT * FROM %1 WHERE %2 IN (%3)"_s.arg(
+                database.quoteIdentifier(table), database.quoteIdentifier(keyColumn), repeated(u"?"_s, batch.size()));
+            for (const RowValues& row : rowsOf(database, sql, batch))
+                now.insert(table + u'\n' + keyOf(row, keyColumn), row);
+        }
+    }
+    return now;
+}
+
 std::optional<QString> Change::write() {
     if (!m_recording)
         return std::nullopt;
-    platform::Database& database = m_log.database();
     struct Written {
         const WatchedRow* row;
         std::optional<RowValues> after;
     };
     QList<Written> changed;
+    const QHash<QString, RowValues> now = watchedRowsNow();
     for (const WatchedRow& row : std::as_const(m_watched)) {
-        const QString sql = u"SELECT * FROM %1 WHERE %2=?"_s.arg(database.quoteIdentifier(row.table),
-                                                                 database.quoteIdentifier(row.keyColumn));
-        const QList<RowValues> now = rowsOf(database, sql, {row.key});
-        std::optional<RowValues> after;
-        if (!now.isEmpty())
-            after = now.first();
+        std::optional<RowValues> after = rowNow(now, row);
         if (after != row.before)
             changed.append({&row, after});
     }
@@ -225,21 +256,19 @@ std::optional<QString> Change::write() {
         return std::nullopt;
 
     const QString id = m_log.writeEntry(m_action, m_record, m_undoes);
-    int order = 0;
-    for (const Written& written : std::as_const(changed)) {
-        QString columns = u"id_change, row_order, table_name, key_column, key_value"_s;
-        QStringList values{id, QString::number(order++), written.row->table, written.row->keyColumn, written.row->key};
-        for (const auto& [column, value] :
-             {std::pair{u"before_values"_s, written.row->before}, std::pair{u"after_values"_s, written.after}}) {
-            if (!value)
-                continue;
-            columns += u", "_s + column;
-            values.append(jsonText(*value));
+    for (qsizetype from = 0; from < changed.size(); from += kBatch) {
+        const qsizetype count = std::min(kBatch, changed.size() - from);
+        QStringList values;
+        for (qsizetype i = from; i < from + count; ++i) {
+            const Written& written = changed.at(i);
+            values << id << QString::number(i) << written.row->table << written.row->keyColumn << written.row->key
+                   << (written.row->before ? jsonText(*written.row->before) : QString())
+                   << (written.after ? jsonText(*written.after) : QString());
         }
-        QString markers = u"?"_s;
-        for (qsizetype i = 1; i < values.size(); ++i)
-            markers += u", ?"_s;
-        run(database, u"INSERT INTO db_change_row (%1) VALUES (%2)"_s.arg(columns, markers), values);
+        run(m_log.database(),
+            u"INSERT INTO db_change_row (id_change, row_order, table_name, key_column, key_value, before_values, "
+            "after_values) VALUES %1"_s.arg(repeated(u"(?, ?, ?, ?, ?, NULLIF(?, ''), NULLIF(?, ''))"_s, count)),
+            values);
     }
     return id;
 }

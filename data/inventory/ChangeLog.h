@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -129,6 +130,9 @@ public:
 
 private:
     void watch(const QString& table, const QString& keyColumn, const QString& column, const QString& value);
+    // Every watched row as it is now, by its table and key (see rowNow).
+    QHash<QString, RowValues> watchedRowsNow() const;
+    static std::optional<RowValues> rowNow(const QHash<QString, RowValues>& now, const WatchedRow& row);
 
     ChangeLog& m_log;
     QString m_action;
