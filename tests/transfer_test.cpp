@@ -166,7 +166,7 @@ QString addLogEntry(test::TestDatabase& db, const QString& changedAt, const QStr
     db.exec(u"INSERT INTO db_change_log (changed_at, os_user, os_host, session_id, action, record) VALUES (:t, 'u', "
             u"'h', 's', :a, 'Машина pc-1')"_s,
             {changedAt, action});
-    const QString id = db.rows(u"SELECT MAX(id_change) FROM db_change_log"_s).value(0).value(0);
+    QString id = db.rows(u"SELECT MAX(id_change) FROM db_change_log"_s).value(0).value(0);
     db.exec(u"INSERT INTO db_change_row (id_change, row_order, table_name, key_column, key_value, after_values) "
             u"VALUES (:id, 0, 'db_machine', 'id_machine', '1', '{}')"_s,
             {id});
