@@ -145,12 +145,16 @@ std::optional<ChangeLog::Author> ChangeLog::lastChangeOf(const QString& table, c
 
 QString ChangeLog::writeEntry(const QString& action, const QString& record, const QString& undoes) {
     const Identity& who = Identity::ofThisRun();
-    // An entry that undoes none leaves undoes a null.
-    run(m_database,
-        u"INSERT INTO db_change_log (changed_at, os_user, os_host, session_id, action, record, undoes) VALUES (?, ?, "
-        u"?, "
-        "?, ?, ?, NULLIF(?, ''))"_s,
-        {utcNow(), who.osUser, who.osHost, who.sessionId, action, record, undoes});
+    // An entry that undoes none leaves undoes a null. On a server, where every statement is a
+    // round trip more, the key comes back with the insert (RETURNING); the SQLite driver gives
+    // an insert no result, and asking costs no trip there.
+    const QString insert = u"INSERT INTO db_change_log (changed_at, os_user, os_host, session_id, action, record, "
+                           u"undoes) VALUES (?, ?, ?, "
+                           u"?, ?, ?, NULLIF(?, ''))"_s;
+    const QStringList values{utcNow(), who.osUser, who.osHost, who.sessionId, action, record, undoes};
+    if (m_database.traits().engine == platform::EngineTraits::Engine::MariaDB)
+        return valueOf(m_database, insert + u" RETURNING id_change"_s, values);
+    run(m_database, insert, values);
     return lastInsertedKey(m_database);
 }
 
