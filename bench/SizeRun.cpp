@@ -92,6 +92,9 @@ struct Operation {
     QString name;
     std::function<void()> prepare;
     std::function<void()> act;
+    // Run only when ORVELLA_BENCH_PROFILE names it: it cannot run against its floors (a removal:
+    // the floor on the server would find the row gone already).
+    bool profileOnly = false;
 };
 
 // The real program over the inventory, driven as a person does.
@@ -145,6 +148,8 @@ public:
              [] {
                  press(Form3->SpeedButton1);
              }},
+            // The current machine of the working group removed: a new one each round.
+            {u"machine_del"_s, onFirstTab, [] { press(Form1->SpeedButton5); }, true},
             {u"search_first"_s,
              [] {
                  if (Form1->searchWindow())
@@ -461,6 +466,11 @@ SizeResult runSize(test::Engine engine, const InventorySize& size, int repetitio
     progress(label + u": generating "_s + QString::number(size.machines) + u" machines"_s);
     progress(label + u": generated in "_s + QString::number(timeOf([&] { fillInventory(database, size); }) / 1000000) +
              u" ms"_s);
+    // ORVELLA_BENCH_CHANGE_LOG: the inventory keeps a change log, which every write adds to.
+    if (qEnvironmentVariableIsSet("ORVELLA_BENCH_CHANGE_LOG")) {
+        database.addChangeLog();
+        progress(label + u": with the change log"_s);
+    }
     // Opened after the first start-up, so that the peak memory is the program's own.
     std::optional<Floors> floors;
     const bool showStatements = qEnvironmentVariableIsSet("ORVELLA_BENCH_STATEMENTS");
@@ -471,6 +481,8 @@ SizeResult runSize(test::Engine engine, const InventorySize& size, int repetitio
         result.starts = measureStarts(label, repetitions);
     ProgramRun program(ui);
     for (const Operation& operation : program.operations()) {
+        if (operation.profileOnly && !profiled.contains(operation.name))
+            continue;
         // Once to write down its statements and the peak memory of the process while it ran.
         QList<LoggedStatement> statements;
         operation.prepare();

@@ -17,7 +17,9 @@
 // program ran them (its first run and its last), and ORVELLA_BENCH_PROFILE=<operation>[,…] repeats
 // only those operations, only the program's part, not painting (<operation>.shown: painting), for
 // a profiler: orvella_bench --run sqlite S 300 under perf, offscreen unless QT_QPA_PLATFORM
-// names another platform (xcb, with DISPLAY).
+// names another platform (xcb, with DISPLAY). Named so, machine_del (the removal of a machine,
+// which has no floor) is measured as well; ORVELLA_BENCH_CHANGE_LOG=1 gives every inventory a
+// change log, so that a write's cost with its record can be set beside its cost without.
 
 #include "Application.h"
 #include "Error.h"

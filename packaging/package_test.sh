@@ -47,6 +47,7 @@ contents() {
     listing=$(dpkg-deb --contents "$deb" | awk '{print $NF}')
     for path in ./usr/bin/orvella ./usr/bin/orvella-setup \
         ./usr/share/orvella/schema/sqlite.sql ./usr/share/orvella/schema/mariadb.sql \
+        ./usr/share/orvella/schema/sqlite-log.sql ./usr/share/orvella/schema/mariadb-log.sql \
         ./usr/share/applications/orvella.desktop ./usr/share/icons/hicolor/scalable/apps/orvella.svg \
         ./usr/share/metainfo/example.orvella.Orvella.metainfo.xml \
         ./usr/share/man/man1/orvella.1.gz ./usr/share/man/man1/orvella-setup.1.gz; do

@@ -5,7 +5,7 @@
 //
 // The server is made to refuse the way it refuses such a write: a trigger of the test's own
 // raises error 1213 (SQLSTATE 40001) as many times as the test asks, counting down in a table
-// that no rollback undoes.
+// that no rollback undoes. With the change log, the change is recorded once, or not at all.
 
 #include "ProgramTest.h"
 #include "Unit2.h"
@@ -45,6 +45,10 @@ private:
     void act(Action action);
     // What the cases write, as stored: working groups, machines with their cabling, hubs.
     QStringList stored();
+    QString loggedChanges();
+
+    // Whether init() gives the inventory a change log.
+    bool m_withLog = false;
 };
 
 void SimultaneousChangeTest::initTestCase() {
@@ -54,6 +58,8 @@ void SimultaneousChangeTest::initTestCase() {
 
 void SimultaneousChangeTest::init() {
     ProgramTest::init();
+    if (m_withLog)
+        f().db().addChangeLog();
     test::OfficeBuilder b = seed();
     const QString office = b.workingGroup(u"Офис"_s);
     b.hub(u"hubA"_s, u"8"_s);
@@ -130,7 +136,12 @@ QStringList SimultaneousChangeTest::stored() {
     return rows;
 }
 
+QString SimultaneousChangeTest::loggedChanges() {
+    return f().db().rows(u"SELECT COUNT(*) FROM db_change_log"_s).value(0).value(0);
+}
+
 void SimultaneousChangeTest::undoneWriteRunsOnceMore_data() {
+    QTest::addColumn<bool>("withLog");
     QTest::addColumn<Action>("action");
     QTest::addColumn<QString>("event");
     QTest::addColumn<QString>("table");
@@ -139,30 +150,40 @@ void SimultaneousChangeTest::undoneWriteRunsOnceMore_data() {
     const QStringList office = {u"Офис"_s, u"--"_s};
     const QStringList machines = {u"pc-1|hubA|1|у окна"_s, u"pc-2|hubA|2|"_s, u"--"_s};
     const QStringList hubs = {u"hubA|8"_s, u"--"_s};
-    QTest::newRow("a machine saved in its editor")
-        << Action::SaveMachine << u"UPDATE"_s << u"db_machine"_s
-        << office + QStringList{u"pc-1|hubA|1|у двери"_s, u"pc-2|hubA|2|"_s, u"--"_s} + hubs;
-    QTest::newRow("a working group added") << Action::AddWorkingGroup << u"INSERT"_s << u"db_working_group"_s
-                                           << QStringList{u"Офис"_s, u"Склад"_s, u"--"_s} + machines + hubs;
-    // Refused at its second statement: the hub's new name, written first, is undone with it.
-    QTest::newRow("a hub renamed with its machines")
-        << Action::RenameHub << u"UPDATE"_s << u"db_machine"_s
-        << office + QStringList{u"pc-1|core|1|у окна"_s, u"pc-2|core|2|"_s, u"--"_s, u"core|8"_s, u"--"_s};
-    // Refused at its second statement, after its machines were let go.
-    QTest::newRow("a hub removed") << Action::RemoveHub << u"DELETE"_s << u"db_net_hub"_s
-                                   << office + QStringList{u"pc-1|||у окна"_s, u"pc-2|||"_s, u"--"_s, u"--"_s};
-    QTest::newRow("a machine removed") << Action::RemoveMachine << u"DELETE"_s << u"db_machine"_s
-                                       << office + QStringList{u"pc-2|hubA|2|"_s, u"--"_s} + hubs;
-    QTest::newRow("a working group renamed in its cell")
-        << Action::RenameGroupInItsCell << u"UPDATE"_s << u"db_working_group"_s
-        << QStringList{u"Бухгалтерия"_s, u"--"_s} + machines + hubs;
+    // Each case on an inventory without the change log, and with it.
+    for (const bool withLog : {false, true}) {
+        const char* log = withLog ? ", recorded in the log" : "";
+        QTest::addRow("a machine saved in its editor%s", log)
+            << withLog << Action::SaveMachine << u"UPDATE"_s << u"db_machine"_s
+            << office + QStringList{u"pc-1|hubA|1|у двери"_s, u"pc-2|hubA|2|"_s, u"--"_s} + hubs;
+        QTest::addRow("a working group added%s", log)
+            << withLog << Action::AddWorkingGroup << u"INSERT"_s << u"db_working_group"_s
+            << QStringList{u"Офис"_s, u"Склад"_s, u"--"_s} + machines + hubs;
+        // Refused at its second statement: the hub's new name, written first, is undone with it.
+        QTest::addRow("a hub renamed with its machines%s", log)
+            << withLog << Action::RenameHub << u"UPDATE"_s << u"db_machine"_s
+            << office + QStringList{u"pc-1|core|1|у окна"_s, u"pc-2|core|2|"_s, u"--"_s, u"core|8"_s, u"--"_s};
+        // Refused at its second statement, after its machines were let go.
+        QTest::addRow("a hub removed%s", log)
+            << withLog << Action::RemoveHub << u"DELETE"_s << u"db_net_hub"_s
+            << office + QStringList{u"pc-1|||у окна"_s, u"pc-2|||"_s, u"--"_s, u"--"_s};
+        QTest::addRow("a machine removed%s", log) << withLog << Action::RemoveMachine << u"DELETE"_s << u"db_machine"_s
+                                                  << office + QStringList{u"pc-2|hubA|2|"_s, u"--"_s} + hubs;
+        QTest::addRow("a working group renamed in its cell%s", log)
+            << withLog << Action::RenameGroupInItsCell << u"UPDATE"_s << u"db_working_group"_s
+            << QStringList{u"Бухгалтерия"_s, u"--"_s} + machines + hubs;
+    }
 }
 
 void SimultaneousChangeTest::undoneWriteRunsOnceMore() {
+    QFETCH(bool, withLog);
     QFETCH(Action, action);
     QFETCH(QString, event);
     QFETCH(QString, table);
     QFETCH(QStringList, written);
+    cleanup();
+    m_withLog = withLog;
+    init();
     const QStringList before = stored();
 
     // Undone once: run again, and stored without a word.
@@ -171,6 +192,8 @@ void SimultaneousChangeTest::undoneWriteRunsOnceMore() {
     QCOMPARE(f().ui().errors(), QStringList());
     QCOMPARE(stored(), written);
     QCOMPARE(f().db().rows(u"SELECT n FROM conflicts_to_come"_s), (QList<QStringList>{{u"0"_s}}));
+    if (withLog)
+        QCOMPARE(loggedChanges(), u"1"_s);
 
     // Undone twice, on an inventory as it was: explained, and nothing of it stored.
     cleanup();
@@ -182,6 +205,8 @@ void SimultaneousChangeTest::undoneWriteRunsOnceMore() {
     QVERIFY2(f().ui().errors().first().contains(kExplained), qPrintable(f().ui().errors().first()));
     QCOMPARE(stored(), before);
     QCOMPARE(f().db().rows(u"SELECT n FROM conflicts_to_come"_s), (QList<QStringList>{{u"0"_s}}));
+    if (withLog)
+        QCOMPARE(loggedChanges(), u"0"_s);
 }
 
 ORVELLA_TEST_MAIN(SimultaneousChangeTest)

@@ -5,6 +5,7 @@
 
 #include "DBGrid.h"
 #include "Error.h"
+#include "OtherCopy.h"
 #include "ProgramTest.h"
 #include "Unit2.h"
 #include "dat.h"
@@ -30,33 +31,6 @@ const QString kRemoved =
 const QString kCellChanged =
     u"Эту запись уже изменил другой пользователь, пока она была открыта здесь. Ничего не сохранено.\n\n"
     u"Теперь в таблице показаны сохранённые значения."_s;
-
-// The second copy: its own main window and data module, connected anew (the password asked as
-// at every start). What it does goes through its data module, as its operations' writes do.
-class OtherCopy {
-public:
-    OtherCopy()
-        : m_window(std::make_unique<TForm1>())
-        , m_dm(std::make_unique<TDM>(m_window->dataModuleControls())) {
-        m_window->bindDataModule(*m_dm);
-        m_window->show();
-        if (!QTest::qWaitForWindowExposed(m_window.get()))
-            throw platform::Error(u"the other copy's window was not shown"_s);
-    }
-    // As the program ends: the window first, then the data module it shows.
-    ~OtherCopy() {
-        m_window.reset();
-        m_dm.reset();
-    }
-    OtherCopy(const OtherCopy&) = delete;
-    OtherCopy& operator=(const OtherCopy&) = delete;
-
-    TDM& dm() { return *m_dm; }
-
-private:
-    std::unique_ptr<TForm1> m_window;
-    std::unique_ptr<TDM> m_dm;
-};
 
 // One record of every editor, all on one machine: the working group (and a second one), the
 // machine on port 1 of hubA, the hub, a user, a group, a share and the group's right on it.
@@ -283,8 +257,8 @@ void TwoCopiesTest::staleSaveIsRefused() {
     const QString id = idIn(table);
     auto* editButton = Form1->findChild<platform::SpeedButton*>(edit);
     QVERIFY(editButton);
-    std::unique_ptr<OtherCopy> copy;
-    QVERIFY_THROWS_NO_EXCEPTION(copy = std::make_unique<OtherCopy>());
+    std::unique_ptr<test::OtherCopy> copy;
+    QVERIFY_THROWS_NO_EXCEPTION(copy = std::make_unique<test::OtherCopy>());
 
     // The first save: the other copy changed (or removed) the record while the editor was open.
     QList<QStringList> afterOther, afterSave;
@@ -356,8 +330,8 @@ void TwoCopiesTest::unchangedSaveIsQuiet() {
 void TwoCopiesTest::sqliteLockedByTheOtherCopy() {
     if (test::testEngine() != test::Engine::SQLite)
         QSKIP("a lock on the database file is SQLite's");
-    std::unique_ptr<OtherCopy> copy;
-    QVERIFY_THROWS_NO_EXCEPTION(copy = std::make_unique<OtherCopy>());
+    std::unique_ptr<test::OtherCopy> copy;
+    QVERIFY_THROWS_NO_EXCEPTION(copy = std::make_unique<test::OtherCopy>());
     {
         // The other copy in the middle of a change of several steps.
         platform::Transaction writing(*copy->dm().Database1);
@@ -464,8 +438,8 @@ void TwoCopiesTest::staleCellEditIsRefused() {
     platform::DBGrid* shownIn = grids.value(grid);
     QVERIFY(shownIn);
     const QString id = idIn(table);
-    std::unique_ptr<OtherCopy> copy;
-    QVERIFY_THROWS_NO_EXCEPTION(copy = std::make_unique<OtherCopy>());
+    std::unique_ptr<test::OtherCopy> copy;
+    QVERIFY_THROWS_NO_EXCEPTION(copy = std::make_unique<test::OtherCopy>());
     f().clickRow(shownIn, 0);
     const QString before = f().column(shownIn, field).value(0);
 
@@ -584,8 +558,8 @@ void TwoCopiesTest::integerReferencesInPlace() {
     QCOMPARE(f().db().rows(u"SELECT machine_name FROM db_machine ORDER BY id_machine"_s),
              (QList<QStringList>{{u"pc-1-renamed"_s}, {u"pc-2-renamed"_s}}));
 
-    std::unique_ptr<OtherCopy> copy;
-    QVERIFY_THROWS_NO_EXCEPTION(copy = std::make_unique<OtherCopy>());
+    std::unique_ptr<test::OtherCopy> copy;
+    QVERIFY_THROWS_NO_EXCEPTION(copy = std::make_unique<test::OtherCopy>());
     copy->dm().execute(u"UPDATE db_machine SET id_working_group=0 WHERE id_machine=:id"_s, {unassigned});
     QVERIFY(f().editCell(Form1->DBGrid16, 1, u"machine_name"_s, u"pc-2-mine"_s));
     QVERIFY2(f().ui().errors().isEmpty(), qPrintable(f().ui().errors().join(u'\n')));

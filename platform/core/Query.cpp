@@ -565,17 +565,25 @@ RowWrite Query::writeCell(int row, int column, const QString& text) {
     m_database->ensureLive();
     const ColumnRule* rule = ruleOf(columnName(column));
     const WrittenWith writtenWith = rule ? rule->writtenWith : WrittenWith();
-    const RowWrite outcome = onceMoreOnConflict(*m_database, [&] {
+    const auto write = [&] {
         std::optional<Transaction> together;
-        if (writtenWith)
+        if (writtenWith && !m_database->inTransaction())
             together.emplace(*m_database);
         const RowWrite written = m_writeBack.write(*m_database, m_columns, m_currentValues, column, text);
-        if (written == RowWrite::Written && together) {
+        if (written != RowWrite::Written)
+            return written;
+        if (writtenWith)
             writtenWith(m_currentValues.value(column), text);
+        if (together)
             together->commit();
-        }
         return written;
-    });
+    };
+    // A conflict undoes the whole transaction, so it is run again by whoever began it: the log's
+    // recording of the edit when there is one, this write otherwise.
+    const auto retried = [&] {
+        return onceMoreOnConflict(*m_database, write);
+    };
+    const RowWrite outcome = m_cellWrites ? m_cellWrites(cellEdit(column, text), retried) : retried();
     if (outcome != RowWrite::Written)
         return outcome;
     m_database->noteChange();
@@ -585,6 +593,13 @@ RowWrite Query::writeCell(int row, int column, const QString& text) {
     emit cellChanged(m_current, column);
     notifyDataChange(columnName(column));
     return outcome;
+}
+
+Query::CellEdit Query::cellEdit(int column, const QString& text) {
+    const QString key = keyColumn();
+    return {
+        m_writeBack.tableName(), key, m_currentValues.value(indexOfColumn(m_columns, key)), m_columns, m_currentValues,
+        columnName(column),      text};
 }
 
 QString Query::keyColumn() {

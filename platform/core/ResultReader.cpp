@@ -43,7 +43,7 @@ QStringList ResultReader::columnNames() const {
     return names;
 }
 
-std::optional<QStringList> ResultReader::nextRow(int columns) const {
+std::optional<QStringList> ResultReader::nextRow(int columns, QList<bool>* nulls) const {
     SQLHSTMT handle = m_statement.handle().get();
     const SQLRETURN rc = SQLFetch(handle);
     if (rc == SQL_NO_DATA) {
@@ -54,18 +54,23 @@ std::optional<QStringList> ResultReader::nextRow(int columns) const {
     m_statement.m_reading = Statement::Reading::Cut;
     QStringList row;
     row.reserve(columns);
+    if (nulls)
+        nulls->clear();
     char piece[kPieceSize];
     QByteArray bytes;
     for (SQLUSMALLINT column = 1; column <= SQLUSMALLINT(columns); ++column) {
         bytes.clear();
+        bool null = false;
         for (;;) {
             SQLLEN indicator = 0;
             const SQLRETURN got = SQLGetData(handle, column, SQL_C_CHAR, piece, kPieceSize, &indicator);
             if (got == SQL_NO_DATA)
                 break;
             m_statement.check(got);
-            if (indicator == SQL_NULL_DATA)
+            if (indicator == SQL_NULL_DATA) {
+                null = true;
                 break;
+            }
             // A piece that did not hold the rest fills the buffer but for its terminating NUL.
             const bool whole = got == SQL_SUCCESS && indicator != SQL_NO_TOTAL && indicator < kPieceSize;
             bytes.append(piece, whole ? qsizetype(indicator) : qsizetype(kPieceSize - 1));
@@ -73,6 +78,8 @@ std::optional<QStringList> ResultReader::nextRow(int columns) const {
                 break;
         }
         row.append(QString::fromUtf8(bytes));
+        if (nulls)
+            nulls->append(null);
     }
     return row;
 }

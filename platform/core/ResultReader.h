@@ -19,8 +19,9 @@ public:
 
     // The names of the result's columns in their order; none when the statement gave no result.
     QStringList columnNames() const;
-    // The values of the next row's first `columns` columns; nullopt past the last row.
-    std::optional<QStringList> nextRow(int columns) const;
+    // The values of the next row's first `columns` columns; nullopt past the last row. With
+    // `nulls`, it is filled with whether each value was a null, which the text alone can't tell.
+    std::optional<QStringList> nextRow(int columns, QList<bool>* nulls = nullptr) const;
 
 private:
     Statement& m_statement;

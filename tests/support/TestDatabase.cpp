@@ -240,6 +240,10 @@ void TestDatabase::setUp() {
     loadSchema(QStringLiteral(ORVELLA_SCHEMA_DIR) + u'/' + engineName(m_engine) + u".sql"_s);
 }
 
+void TestDatabase::addChangeLog() {
+    loadSchema(QStringLiteral(ORVELLA_SCHEMA_DIR) + u'/' + engineName(m_engine) + u"-log.sql"_s);
+}
+
 void TestDatabase::loadSchema(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))

@@ -70,6 +70,10 @@ public:
     // what unixODBC kept of the file. A null value removes the entry.
     void setDataSourceEntry(const char* key, const QString& value);
 
+    // Adds the change log's two tables, as the engine's log script makes them, so that the
+    // program records its changes in this inventory.
+    void addChangeLog();
+
     // Runs one statement; params fill its ":name" placeholders in their order of appearance.
     void exec(const QString& sql, const QStringList& params = {});
     // Runs one query and returns all its rows, each as its values in column order (a null as "").
