@@ -5,6 +5,7 @@
 
 #include "DBGrid.h"
 #include "Error.h"
+#include "OtherCopy.h"
 #include "ProgramTest.h"
 #include "Unit2.h"
 #include "dat.h"
@@ -30,33 +31,6 @@ const QString kRemoved =
 const QString kCellChanged =
     u"Эту запись уже изменил другой пользователь, пока она была открыта здесь. Ничего не сохранено.\n\n"
     u"Теперь в таблице показаны сохранённые значения."_s;
-
-// The second copy: its own main window and data module, connected anew (the password asked as
-// at every start). What it does goes through its data module, as its operations' writes do.
-class OtherCopy {
-public:
-    OtherCopy()
-        : m_window(std::make_unique<TForm1>())
-        , m_dm(std::make_unique<TDM>(m_window->dataModuleControls())) {
-        m_window->bindDataModule(*m_dm);
-        m_window->show();
-        if (!QTest::qWaitForWindowExposed(m_window.get()))
-            throw platform::Error(u"the other copy's window was not shown"_s);
-    }
-    // As the program ends: the window first, then the data module it shows.
-    ~OtherCopy() {
-        m_window.reset();
-        m_dm.reset();
-    }
-    OtherCopy(const OtherCopy&) = delete;
-    OtherCopy& operator=(const OtherCopy&) = delete;
-
-    TDM& dm() { return *m_dm; }
-
-private:
-    std::unique_ptr<TForm1> m_window;
-    std::unique_ptr<TDM> m_dm;
-};
 
 // One record of every editor, all on one machine: the working group (and a second one), the
 // machine on port 1 of hubA, the hub, a user, a group, a share and the group's right on it.
@@ -103,6 +77,8 @@ QString shown(QWidget* box) {
 }
 
 } // namespace
+
+using test::OtherCopy;
 
 class TwoCopiesTest : public test::ProgramTest {
     Q_OBJECT
