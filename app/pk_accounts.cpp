@@ -36,18 +36,41 @@ const QStringList kGroupRemoval = {
     u"DELETE FROM db_share_permit WHERE id_group=:id_group"_s,
 };
 
+// The rows those removals take with the record: of each table, those whose column holds its key.
+struct TakenWith {
+    QString table;
+    QString keyColumn;
+    QString column;
+};
+const QList<TakenWith> kTakenWithUser = {
+    {u"db_local_users_deny"_s, u"id_users"_s, u"id_user"_s},
+    {u"db_local_users_allow"_s, u"id_users"_s, u"id_user"_s},
+    {u"db_net_users_allow"_s, u"id_users"_s, u"id_user"_s},
+    {u"db_net_users_deny"_s, u"id_users"_s, u"id_user"_s},
+    {u"db_group_and_users"_s, u"id_group_and_users"_s, u"id_user"_s},
+};
+const QList<TakenWith> kTakenWithGroup = {
+    {u"db_group_and_users"_s, u"id_group_and_users"_s, u"id_group"_s},
+    {u"db_share_permit"_s, u"id_share_permit"_s, u"id_group"_s},
+};
+
 const QString kMembership = u"SELECT * FROM db_group_and_users WHERE id_user=:id_user AND id_group=:id_group"_s;
 const QString kAddMember = u"INSERT INTO db_group_and_users (id_user, id_group) VALUES (:id_user, :id_group)"_s;
 const QString kMember = u"SELECT * FROM db_group_and_users WHERE id_group_and_users=:id_group_and_users"_s;
 const QString kRemoveMember = u"DELETE FROM db_group_and_users WHERE id_group_and_users=:id_group_and_users"_s;
 
-// The statements of one removal, each with the key bound, as one transaction: when a step
-// fails, the steps before it are undone and the error ends the operation.
-void removeTogether(const QStringList& statements, const QString& key) {
+// The statements of one removal of a table's record, each with the key bound, as one
+// transaction with its record in the change log: when a step fails, the steps before it are
+// undone and the error ends the operation.
+void removeTogether(const QString& table, const QString& name, const QStringList& statements,
+                    const QList<TakenWith>& takenWith, const QString& key) {
     QList<TDM::Write> writes;
     for (const QString& statement : statements)
         writes.append({statement, {key}});
-    DM->executeTogether(writes);
+    QList<TDM::RowsWith> rows;
+    for (const TakenWith& taken : takenWith)
+        rows.append({taken.table, taken.keyColumn, taken.column, key});
+    DM->removeRecorded(table, name, key, rows, writes);
 }
 
 void reopenAll(std::initializer_list<platform::Query*> lists) {
@@ -55,24 +78,38 @@ void reopenAll(std::initializer_list<platform::Query*> lists) {
         TDM::reopen(list);
 }
 
-// A pair that may stand only once (a user on an access list, a member in a group): written
-// unless the test finds it already there, which is no error and says nothing.
-void addOnce(const QString& test, const QString& insert, const QStringList& values, platform::Query* list) {
+// The row of a pair (a user on an access list, a member in a group) as the log names it: its
+// table and the name it goes by.
+struct Pair {
+    QString table;
+    QString name;
+};
+
+// A pair that may stand only once: written unless the test finds it already there, which is
+// no error and says nothing.
+void addOnce(const Pair& pair, const QString& test, const QString& insert, const QStringList& values,
+             platform::Query* list) {
     TDM::lookup(DM->Q, test, values);
     if (!DM->Q->isEmpty())
         return;
-    DM->execute(insert, values);
+    DM->insertRecorded(pair.table, pair.name, insert, values);
     TDM::reopen(list);
 }
 
 // The entry of a list's current row taken off; an empty list gives an empty key, which finds
 // nothing, and nothing happens.
-void removeIfThere(const QString& test, const QString& deletion, const QString& key, platform::Query* list) {
+void removeIfThere(const Pair& pair, const QString& test, const QString& deletion, const QString& key,
+                   platform::Query* list) {
     TDM::lookup(DM->Q, test, {key});
     if (TDM::rowCount(DM->Q) == 0)
         return;
-    DM->execute(deletion, {key});
+    DM->removeRecorded(pair.table, pair.name, key, {}, {{deletion, {key}}});
     TDM::reopen(list);
+}
+
+// A member of a group, as the log names it: the user and the group.
+QString memberName(const QString& user) {
+    return u"%1 (%2)"_s.arg(user, DM->Query9->fieldByName(u"group_name"_s));
 }
 
 // A user is selected on a selected machine.
@@ -243,7 +280,8 @@ void TForm1::SpeedButton16Click() {
 void TForm1::SpeedButton15Click() {
     if (!userSelected())
         return;
-    removeTogether(kUserRemoval, DM->Query4->fieldByName(u"id_user"_s));
+    removeTogether(u"db_users"_s, DM->Query4->fieldByName(u"user_name"_s), kUserRemoval, kTakenWithUser,
+                   DM->Query4->fieldByName(u"id_user"_s));
     reopenAll({DM->Query4, DM->Query5, DM->Query6, DM->Query7, DM->Query8, DM->Query9, DM->Query10});
 }
 
@@ -259,7 +297,8 @@ void TForm1::SpeedButton18Click() {
     if (!userSelected())
         return;
     const AccessList chosen = chosenAccessList(*this);
-    addOnce(u"SELECT * FROM "_s + chosen.table + u" WHERE id_user=:id_user AND id_machine=:id_machine"_s,
+    addOnce({chosen.table, DM->Query4->fieldByName(u"user_name"_s)},
+            u"SELECT * FROM "_s + chosen.table + u" WHERE id_user=:id_user AND id_machine=:id_machine"_s,
             u"INSERT INTO "_s + chosen.table + u" (id_user, id_machine) VALUES (:id_user, :id_machine)"_s,
             {DM->Query4->fieldByName(u"id_user"_s), DM->Query2->fieldByName(u"id_machine"_s)}, chosen.list);
 }
@@ -269,7 +308,8 @@ void TForm1::SpeedButton19Click() {
     if (!userSelected())
         return;
     const AccessList chosen = chosenAccessList(*this);
-    removeIfThere(u"SELECT * FROM "_s + chosen.table + u" WHERE id_users=:id_user"_s,
+    removeIfThere({chosen.table, chosen.list->fieldByName(u"user_name"_s)},
+                  u"SELECT * FROM "_s + chosen.table + u" WHERE id_users=:id_user"_s,
                   u"DELETE FROM "_s + chosen.table + u" WHERE id_users=:id_users"_s,
                   chosen.list->fieldByName(u"id_users"_s), chosen.list);
 }
@@ -292,7 +332,8 @@ void TForm1::SpeedButton24Click() {
 void TForm1::SpeedButton23Click() {
     if (!DM->connected() || !TDM::hasRows(DM->Query9))
         return;
-    removeTogether(kGroupRemoval, DM->Query9->fieldByName(u"id_group"_s));
+    removeTogether(u"db_group"_s, DM->Query9->fieldByName(u"group_name"_s), kGroupRemoval, kTakenWithGroup,
+                   DM->Query9->fieldByName(u"id_group"_s));
     reopenAll({DM->Query9, DM->Query11, DM->Query12});
 }
 
@@ -305,13 +346,14 @@ void TForm1::SpeedButton25Click() {
 void TForm1::SpeedButton20Click() {
     if (!userSelected() || !TDM::hasRows(DM->Query9))
         return;
-    addOnce(kMembership, kAddMember, {DM->Query4->fieldByName(u"id_user"_s), DM->Query9->fieldByName(u"id_group"_s)},
-            DM->Query10);
+    addOnce({u"db_group_and_users"_s, memberName(DM->Query4->fieldByName(u"user_name"_s))}, kMembership, kAddMember,
+            {DM->Query4->fieldByName(u"id_user"_s), DM->Query9->fieldByName(u"id_group"_s)}, DM->Query10);
 }
 
 void TForm1::SpeedButton21Click() {
     // Takes the selected member out; no user needs to be selected.
     if (!DM->connected() || !TDM::hasRows(DM->Query2) || !TDM::hasRows(DM->Query9))
         return;
-    removeIfThere(kMember, kRemoveMember, DM->Query10->fieldByName(u"id_group_and_users"_s), DM->Query10);
+    removeIfThere({u"db_group_and_users"_s, memberName(DM->Query10->fieldByName(u"user_name"_s))}, kMember,
+                  kRemoveMember, DM->Query10->fieldByName(u"id_group_and_users"_s), DM->Query10);
 }

@@ -108,7 +108,9 @@ void TForm1::SpeedButton1Click() {
 void TForm1::SpeedButton2Click() {
     if (!DM->connected() || !TDM::hasRows(DM->Query1))
         return;
-    DM->execute(kDeleteWorkingGroup, {DM->Query1->fieldByName(u"id_working_group"_s)});
+    const QString id = DM->Query1->fieldByName(u"id_working_group"_s);
+    DM->removeRecorded(u"db_working_group"_s, DM->Query1->fieldByName(u"working_group_name"_s), id, {},
+                       {{kDeleteWorkingGroup, {id}}});
     TDM::reopen(DM->Query1);
 }
 
@@ -136,7 +138,8 @@ void TForm1::SpeedButton4Click() {
 void TForm1::SpeedButton5Click() {
     if (!DM->connected() || !TDM::hasRows(DM->Query1) || !TDM::hasRows(DM->Query2))
         return;
-    DM->execute(kDeleteMachine, {DM->Query2->fieldByName(u"id_machine"_s)});
+    const QString id = DM->Query2->fieldByName(u"id_machine"_s);
+    DM->removeRecorded(u"db_machine"_s, DM->Query2->fieldByName(u"machine_name"_s), id, {}, {{kDeleteMachine, {id}}});
     TDM::reopen(DM->Query2);
 }
 
@@ -184,7 +187,8 @@ void TForm1::SpeedButton10Click() {
     const QString id = DM->Query3->fieldByName(u"id_net_hub"_s);
     const QString name = DM->Query3->fieldByName(u"net_hub_name"_s);
     // Machines cabled to a hub that is not deleted after all must keep their cabling.
-    DM->executeTogether({{kDetachMachinesFromHub, {QString(), QString(), name}}, {kDeleteHub, {id}}});
+    DM->removeRecorded(u"db_net_hub"_s, name, id, {{u"db_machine"_s, u"id_machine"_s, u"net_hub"_s, name}},
+                       {{kDetachMachinesFromHub, {QString(), QString(), name}}, {kDeleteHub, {id}}});
     TDM::reopen(DM->Query3);
 }
 

@@ -67,7 +67,9 @@ void TForm1::SpeedButton27Click() {
     if (!DM->connected() || !TDM::hasRows(DM->Query11))
         return;
     const QString share = DM->Query11->fieldByName(u"id_share"_s);
-    DM->executeTogether({{kDeleteShare, {share}}, {kDeleteRightsOnShare, {share}}});
+    DM->removeRecorded(u"db_shares"_s, DM->Query11->fieldByName(u"share_name"_s), share,
+                       {{u"db_share_permit"_s, u"id_share_permit"_s, u"id_share"_s, share}},
+                       {{kDeleteShare, {share}}, {kDeleteRightsOnShare, {share}}});
     TDM::reopen(DM->Query11);
     TDM::reopen(DM->Query12);
 }
@@ -102,7 +104,9 @@ void TForm1::SpeedButton30Click() {
 void TForm1::SpeedButton31Click() {
     if (!DM->connected() || !TDM::hasRows(DM->Query12))
         return;
-    DM->execute(kDeleteRight, {DM->Query12->fieldByName(u"id_share_permit"_s)});
+    const QString right = DM->Query12->fieldByName(u"id_share_permit"_s);
+    DM->removeRecorded(u"db_share_permit"_s, u"группы "_s + DM->Query12->fieldByName(u"group_name"_s), right, {},
+                       {{kDeleteRight, {right}}});
     TDM::reopen(DM->Query12);
 }
 

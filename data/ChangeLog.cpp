@@ -2,6 +2,8 @@
 
 #include "Database.h"
 #include "Error.h"
+#include "Lookup.h"
+#include "Query.h"
 #include "ResultReader.h"
 #include "Statement.h"
 
@@ -92,18 +94,23 @@ RowValues rowOfJson(const QString& text) {
 }
 
 ChangeLog::ChangeLog(platform::Database& database)
-    : m_database(database) {}
+    : m_database(database)
+    , m_lookup(std::make_unique<platform::Query>(database, u"change_log"_s)) {}
+
+ChangeLog::~ChangeLog() = default;
 
 bool ChangeLog::present() {
     if (!m_present) {
         // Both tables, as the engine's catalog lists them; a half-made log is no log.
         const bool sqlite = m_database.traits().engine == platform::EngineTraits::Engine::SQLite;
         const QString count =
-            sqlite ? u"SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND name IN ('db_change_log', "
-                     "'db_change_row')"_s
-                   : u"SELECT COUNT(*) FROM INFORMATION_SCHEMA.TABLES WHERE TABLE_SCHEMA = DATABASE() AND "
-                     "TABLE_NAME IN ('db_change_log', 'db_change_row')"_s;
-        m_present = valueOf(m_database, count) == u"2"_s;
+            sqlite ? u"SELECT COUNT(*) AS log_tables FROM sqlite_master WHERE type='table' AND name IN "
+                     "('db_change_log', 'db_change_row')"_s
+                   : u"SELECT COUNT(*) AS log_tables FROM INFORMATION_SCHEMA.TABLES WHERE TABLE_SCHEMA = DATABASE() "
+                     "AND TABLE_NAME IN ('db_change_log', 'db_change_row')"_s;
+        inventory::lookup(*m_lookup, count, {});
+        m_present = m_lookup->fieldByName(u"log_tables"_s) == u"2"_s;
+        m_lookup->close();
     }
     return *m_present;
 }

@@ -5,11 +5,13 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace platform {
 class Database;
-}
+class Query;
+} // namespace platform
 
 // The change log an inventory may keep beside its twelve tables: db_change_log, one row per
 // change the program made (when, who, what), and db_change_row, one row per table row the
@@ -44,6 +46,7 @@ RowValues rowOfJson(const QString& text);
 class ChangeLog {
 public:
     explicit ChangeLog(platform::Database& database);
+    ~ChangeLog();
 
     platform::Database& database() const { return m_database; }
     // Whether the inventory has the log's two tables: asked of the engine once, then known
@@ -64,6 +67,8 @@ public:
 
 private:
     platform::Database& m_database;
+    // Asks outside any change, as the program's lookups do: a lost connection is made anew.
+    std::unique_ptr<platform::Query> m_lookup;
     std::optional<bool> m_present;
 };
 

@@ -1,6 +1,7 @@
 #include "dat.h"
 
 #include "Lookup.h"
+#include "ResultReader.h"
 #include "RowCheck.h"
 #include "Widgets.h"
 
@@ -22,6 +23,18 @@ const QString kGroupsOfMachine = u"SELECT * FROM db_group WHERE  id_machine=:id_
 const QString kSharesOfMachine = u"SELECT * FROM db_shares WHERE  id_machine=:id_machine"_s;
 const QString kCablingInTheEditor =
     u"Хаб и порт машины меняются в её окне (кнопка «Edit»): там проверяется, свободен ли порт."_s;
+// Rows that follow an in-place edit of a column, as keepReferencesWhole() writes them: those of
+// `follower` whose column held the cell's old value.
+struct Following {
+    QString table;
+    QString column;
+    QString followerTable;
+    QString followerKey;
+    QString followerColumn;
+};
+const Following kFollowing[] = {
+    {u"db_net_hub"_s, u"net_hub_name"_s, u"db_machine"_s, u"id_machine"_s, u"net_hub"_s},
+};
 const QString kUserCard =
     u"SELECT w.working_group_name, m.machine_name, m.ip_address, u.user_name, u.user_password, u.description FROM db_users u, db_machine m, db_working_group w WHERE  u.id_user=:id_user AND m.id_machine=u.id_machine AND w.id_working_group=m.id_working_group"_s;
 
@@ -108,6 +121,30 @@ void TDM::keepReferencesWhole() {
     });
     for (const QString& cabling : {u"net_hub"_s, u"id_utp_cable"_s})
         Query2->setColumnReadOnly(cabling, kCablingInTheEditor);
+    for (platform::Query* list : {Query1, Query2, Query3, Query4, Query9, Query11}) {
+        list->setCellWrites(
+            [this](const platform::Query::CellEdit& edit, const std::function<platform::RowWrite()>& write) {
+                return writeCellRecorded(edit, write);
+            });
+    }
+}
+
+platform::RowWrite TDM::writeCellRecorded(const platform::Query::CellEdit& edit,
+                                          const std::function<platform::RowWrite()>& write) {
+    const changelog::RecordKind kind = changelog::kindOf(edit.table);
+    const bool renamed = edit.column.compare(kind.nameColumn, Qt::CaseInsensitive) == 0;
+    const QString name = renamed ? edit.text : edit.row.value(platform::indexOfColumn(edit.columns, kind.nameColumn));
+    const QString before = edit.row.value(platform::indexOfColumn(edit.columns, edit.column));
+    platform::RowWrite outcome = platform::RowWrite::Written;
+    recordChange(changelog::Verb::Edit, edit.table, name, edit.key, [&](changelog::Change& change) {
+        change.watchKey(edit.table, edit.keyColumn, edit.key);
+        for (const Following& following : kFollowing) {
+            if (following.table == edit.table && following.column.compare(edit.column, Qt::CaseInsensitive) == 0)
+                change.watchWhere(following.followerTable, following.followerKey, following.followerColumn, before);
+        }
+        outcome = write();
+    });
+    return outcome;
 }
 
 bool TDM::connected() const {
@@ -124,15 +161,44 @@ void TDM::execute(const QString& statement, const QStringList& values) {
 }
 
 void TDM::executeTogether(const QList<Write>& writes) {
-    platform::Transaction transaction(*Database1);
+    std::optional<platform::Transaction> transaction;
+    if (!Database1->inTransaction())
+        transaction.emplace(*Database1);
     for (const Write& write : writes)
         execute(write.statement, write.values);
-    transaction.commit();
+    if (transaction)
+        transaction->commit();
 }
 
 void TDM::recordChange(const QString& action, const QString& record,
                        const std::function<void(changelog::Change&)>& writes) {
     changelog::recordInTransaction(*m_changeLog, action, record, writes);
+}
+
+void TDM::recordChange(changelog::Verb verb, const QString& table, const QString& name, const QString& key,
+                       const std::function<void(changelog::Change&)>& writes) {
+    const changelog::ChangeNames names = changelog::namesOf(verb, table, name, key);
+    recordChange(names.action, names.record, writes);
+}
+
+void TDM::removeRecorded(const QString& table, const QString& name, const QString& key,
+                         const QList<RowsWith>& takenWith, const QList<Write>& writes) {
+    recordChange(changelog::Verb::Remove, table, name, key, [&](changelog::Change& change) {
+        change.watchKey(table, changelog::kindOf(table).keyColumn, key);
+        for (const RowsWith& rows : takenWith)
+            change.watchWhere(rows.table, rows.keyColumn, rows.column, rows.value);
+        if (writes.size() == 1)
+            execute(writes.first().statement, writes.first().values);
+        else
+            executeTogether(writes);
+    });
+}
+
+void TDM::insertRecorded(const QString& table, const QString& name, const QString& insert, const QStringList& values) {
+    recordChange(changelog::Verb::Add, table, name, {}, [&](changelog::Change& change) {
+        execute(insert, values);
+        change.watchInserted(table, changelog::kindOf(table).keyColumn);
+    });
 }
 
 TDM::FoundRecord TDM::foundIn(const platform::Query* list, const RecordShape& shape) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ChangeLog.h"
+#include "ChangeNames.h"
 #include "DataSource.h"
 #include "Database.h"
 #include "ListStatements.h"
@@ -99,6 +100,7 @@ public:
     // position as text (value i fills placeholder i), execute.
     void execute(const QString& statement, const QStringList& values);
     // Several writes on Q as one transaction: all of them take effect or, when one fails, none.
+    // Inside a transaction already open, they are part of it.
     struct Write {
         QString statement;
         QStringList values;
@@ -154,12 +156,32 @@ public:
     // their record are one transaction; without it, the writes run as they are.
     void recordChange(const QString& action, const QString& record,
                       const std::function<void(changelog::Change&)>& writes);
+    // The same for a change of a table's record, named as changelog::namesOf() names it.
+    void recordChange(changelog::Verb verb, const QString& table, const QString& name, const QString& key,
+                      const std::function<void(changelog::Change&)>& writes);
+    // Rows that a removal changes with its record: those of the table whose column holds the value.
+    struct RowsWith {
+        QString table;
+        QString keyColumn;
+        QString column;
+        QString value;
+    };
+    // The removal of a table's record by its key, recorded as one change: the record's row is
+    // watched, then the rows it takes with it, then the writes run (several of them together, as
+    // executeTogether runs them; one as execute runs it).
+    void removeRecorded(const QString& table, const QString& name, const QString& key, const QList<RowsWith>& takenWith,
+                        const QList<Write>& writes);
+    // The insert of a row of a table, recorded as one change named by the verb "add".
+    void insertRecorded(const QString& table, const QString& name, const QString& insert, const QStringList& values);
 
 private:
     // In-place edits of the lists keep the records that name each other whole, as the editors
     // do: a hub renamed in its cell takes its machines with it, and the hub and port a machine
     // is cabled to are changed only in the machine's editor, which checks the port.
     void keepReferencesWhole();
+    // An in-place edit of a list's cell and what is written with it, recorded as one change.
+    platform::RowWrite writeCellRecorded(const platform::Query::CellEdit& edit,
+                                         const std::function<platform::RowWrite()>& write);
     // Close, replace the statement, bind parameter 0, open (which runs the list's handler).
     static void rebind(platform::Query* query, const QString& statement, const QString& parameter);
 

@@ -22,6 +22,16 @@ constexpr int kButtonHeight = 25;
 
 const QString kReopenToSee = u"\n\nЗакройте это окно и откройте запись снова: будут показаны сохранённые значения."_s;
 
+// Who changed or removed the record last, and when, as the change log tells; empty when it does
+// not know.
+QString lastChangedBy(const QString& table, const QString& key) {
+    const std::optional<changelog::ChangeLog::Author> author = DM->changeLog().lastChangeOf(table, key);
+    if (!author)
+        return {};
+    return u"\n\nПоследнее изменение записи: «%1», %2 UTC, пользователь %3 на компьютере %4."_s.arg(
+        author->action, author->changedAt, author->osUser, author->osHost);
+}
+
 QString refusal(TDM::Update outcome, const QString& key) {
     switch (outcome) {
     case TDM::Update::Written:
@@ -92,12 +102,28 @@ platform::Query* EditorForm::list() const {
 
 void EditorForm::saveRecord(const QString& insert, const QString& update, const QStringList& values,
                             const QString& key) {
-    if (mode == u"add"_s)
-        DM->execute(insert, values);
-    else if (mode == u"edit"_s && !written(updateRecord(update, values, key)))
-        return;
+    if (mode == u"add"_s) {
+        DM->insertRecorded(m_shape.table, recordName(values), insert, values);
+    } else if (mode == u"edit"_s) {
+        TDM::Update outcome = TDM::Update::Written;
+        recordEdit(recordName(values), key, [&](changelog::Change&) { outcome = updateRecord(update, values, key); });
+        if (!written(outcome))
+            return;
+    }
     TDM::reopen(list());
     close();
+}
+
+void EditorForm::recordEdit(const QString& name, const QString& key,
+                            const std::function<void(changelog::Change&)>& writes) {
+    DM->recordChange(changelog::Verb::Edit, m_shape.table, name, key, [&](changelog::Change& change) {
+        change.watchKey(m_shape.table, m_shape.keyColumn, key);
+        writes(change);
+    });
+}
+
+QString EditorForm::recordName(const QStringList& values) const {
+    return values.value(m_shape.columns.indexOf(changelog::kindOf(m_shape.table).nameColumn));
 }
 
 TDM::Update EditorForm::updateRecord(const QString& update, const QStringList& values, const QString& key) {
@@ -108,7 +134,9 @@ TDM::Update EditorForm::updateRecord(const QString& update, const QStringList& v
 bool EditorForm::written(TDM::Update outcome) {
     if (outcome == TDM::Update::Written)
         return true;
-    platform::showMessage(refusal(outcome, m_keySaved));
+    const bool byAnother = outcome == TDM::Update::Changed || outcome == TDM::Update::Removed;
+    platform::showMessage(refusal(outcome, m_keySaved) +
+                          (byAnother ? lastChangedBy(m_shape.table, m_found.key) : QString()));
     // What another program stored is shown when the editor is opened anew. A number typed that
     // no record has changed nothing.
     if (outcome != TDM::Update::NoSuchKey)

@@ -69,9 +69,15 @@ protected:
     // The update alone, written only while the record is as found, for a Save that writes more
     // together with it.
     TDM::Update updateRecord(const QString& update, const QStringList& values, const QString& key);
+    // Runs the writes of an edit of the record with the key as one change the log records, named
+    // after the record's name as saved (see recordName); the record's row is watched first.
+    void recordEdit(const QString& name, const QString& key, const std::function<void(changelog::Change&)>& writes);
+    // The name the log calls the record by, from the values a Save writes: the value of the
+    // column that names records of the table.
+    virtual QString recordName(const QStringList& values) const;
     // True for an update that was written. Otherwise tells the person that another program changed
-    // or removed the record, and runs the list again so that opening the editor anew shows what is
-    // stored, or that no record has the number typed; the dialog stays open.
+    // or removed the record (and who, and when, when the change log knows), and runs the list again so that opening the
+    // editor anew shows what is stored, or that no record has the number typed; the dialog stays open.
     bool written(TDM::Update outcome);
 
     // boxLeft: where the boxes of the rows begin, right of the widest caption.

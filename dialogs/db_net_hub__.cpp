@@ -47,7 +47,8 @@ void TForm4::SpeedButton1Click() {
             close();
             return;
         }
-        DM->execute(kInsertHub, {net_hub_name->text(), number_ports->text(), description->text()});
+        DM->insertRecorded(u"db_net_hub"_s, net_hub_name->text(), kInsertHub,
+                           {net_hub_name->text(), number_ports->text(), description->text()});
     } else if (mode == u"edit"_s && !written(renameTogether())) {
         return;
     }
@@ -62,11 +63,15 @@ TDM::Update TForm4::renameTogether() {
     // renames nothing either.
     const QString oldName = DM->Query3->fieldByName(u"net_hub_name"_s);
     platform::Transaction together(*DM->Database1);
-    const TDM::Update outcome =
-        updateRecord(kUpdateHub, {net_hub_name->text(), number_ports->text(), description->text()}, id_net_hub->text());
-    if (outcome == TDM::Update::Written) {
-        DM->execute(dat::kRenameHubInMachines, {net_hub_name->text(), oldName});
+    TDM::Update outcome = TDM::Update::Written;
+    recordEdit(net_hub_name->text(), id_net_hub->text(), [&](changelog::Change& change) {
+        change.watchWhere(u"db_machine"_s, u"id_machine"_s, u"net_hub"_s, oldName);
+        outcome = updateRecord(kUpdateHub, {net_hub_name->text(), number_ports->text(), description->text()},
+                               id_net_hub->text());
+        if (outcome == TDM::Update::Written)
+            DM->execute(dat::kRenameHubInMachines, {net_hub_name->text(), oldName});
+    });
+    if (outcome == TDM::Update::Written)
         together.commit();
-    }
     return outcome;
 }

@@ -44,6 +44,10 @@ QString flagOf(const QCheckBox* box) {
 
 } // namespace
 
+QString TForm8::recordName(const QStringList&) const {
+    return u"группы "_s + group_name->text();
+}
+
 bool TForm8::rightExists(const QString& shareId, const QString& groupId) {
     TDM::lookup(DM->Q, kRightOfGroupOnShare, {shareId, groupId});
     return !DM->Q->isEmpty();

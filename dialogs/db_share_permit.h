@@ -29,6 +29,10 @@ public:
     // most one right per share.
     static bool rightExists(const QString& shareId, const QString& groupId);
 
+protected:
+    // A right has no name of its own: the log names it after its group.
+    QString recordName(const QStringList& values) const override;
+
 private:
     void makeOwnControls() override;
 };

@@ -565,16 +565,22 @@ RowWrite Query::writeCell(int row, int column, const QString& text) {
     m_database->ensureLive();
     const ColumnRule* rule = ruleOf(columnName(column));
     const WrittenWith writtenWith = rule ? rule->writtenWith : WrittenWith();
-    std::optional<Transaction> together;
-    if (writtenWith)
-        together.emplace(*m_database);
-    const RowWrite outcome = m_writeBack.write(*m_database, m_columns, m_currentValues, column, text);
+    const auto write = [&] {
+        std::optional<Transaction> together;
+        if (writtenWith && !m_database->inTransaction())
+            together.emplace(*m_database);
+        const RowWrite written = m_writeBack.write(*m_database, m_columns, m_currentValues, column, text);
+        if (written != RowWrite::Written)
+            return written;
+        if (writtenWith)
+            writtenWith(m_currentValues.value(column), text);
+        if (together)
+            together->commit();
+        return written;
+    };
+    const RowWrite outcome = m_cellWrites ? m_cellWrites(cellEdit(column, text), write) : write();
     if (outcome != RowWrite::Written)
         return outcome;
-    if (together) {
-        writtenWith(m_currentValues.value(column), text);
-        together->commit();
-    }
     m_database->noteChange();
     if (m_window.holds(m_current))
         m_window.row(m_current)[column] = text;
@@ -582,6 +588,13 @@ RowWrite Query::writeCell(int row, int column, const QString& text) {
     emit cellChanged(m_current, column);
     notifyDataChange(columnName(column));
     return outcome;
+}
+
+Query::CellEdit Query::cellEdit(int column, const QString& text) {
+    const QString key = keyColumn();
+    return {
+        m_writeBack.tableName(), key, m_currentValues.value(indexOfColumn(m_columns, key)), m_columns, m_currentValues,
+        columnName(column),      text};
 }
 
 QString Query::keyColumn() {

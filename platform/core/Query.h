@@ -143,6 +143,22 @@ public:
     // and the one written, in one transaction with it. A failure of either writes neither.
     using WrittenWith = std::function<void(const QString& before, const QString& after)>;
     void setWrittenWith(const QString& column, const WrittenWith& writes);
+    // An in-place edit about to be written: the row's table and key, the row as the query read
+    // it (its columns and values), the column and the text it gets.
+    struct CellEdit {
+        QString table;
+        QString keyColumn;
+        QString key;
+        QStringList columns;
+        QStringList row;
+        QString column;
+        QString text;
+    };
+    // Runs the write of every in-place edit of this query, so that it can be kept with a record
+    // of it: the wrapper calls `write` (the cell and what is written with it) once, within what
+    // it adds, and returns what it returned. None (the default): the write runs by itself.
+    using CellWrites = std::function<RowWrite(const CellEdit& edit, const std::function<RowWrite()>& write)>;
+    void setCellWrites(const CellWrites& wrapper) { m_cellWrites = wrapper; }
     // Makes the row current and writes the cell to the row's table by its key with bound
     // parameters, while the row still holds every value the query read of it; then reports a data
     // change of that field. Changed or Removed when another program changed or removed the row
@@ -274,10 +290,12 @@ private:
         WrittenWith writtenWith;
     };
     qsizetype ruleIndex(const QString& column) const;
+    CellEdit cellEdit(int column, const QString& text);
     // The rule of a column, if one was set; the rule to set, made when there is none.
     const ColumnRule* ruleOf(const QString& column) const;
     ColumnRule& ruleFor(const QString& column);
     QList<ColumnRule> m_columnRules;
+    CellWrites m_cellWrites;
     QHash<QString, ParsedStatement> m_parsedTexts;
 };
 

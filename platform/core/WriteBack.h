@@ -22,6 +22,8 @@ public:
     // The result's columns changed: which of them may be written is worked out when next asked.
     void forgetColumns() { m_editable.clear(); }
 
+    // The table the list's rows come from; empty when it is not a plain single-table list.
+    const QString& tableName() { return table(); }
     // The key column of the list's table; empty when it is not a plain single-table list or the
     // table has no key the layer can use.
     QString keyColumn(Database& database);
