@@ -34,16 +34,17 @@ QTreeWidget* makeList(QWidget* parent, const QString& name, const QStringList& c
 }
 
 // How a row of a change reads in the lower list: the columns it changed, or every column of a
-// row it added or removed.
+// row it added or removed. A null that became the empty text (an editor's save writes every box)
+// reads the same before and after, and is left out.
 QList<QStringList> linesOf(const changelog::EntryRow& row) {
     const QString what = !row.before ? u"добавлена"_s : !row.after ? u"удалена"_s : u"изменена"_s;
     const QString record = u"%1 № %2 (%3)"_s.arg(row.table, row.key, what);
-    QStringList columns = (row.before ? *row.before : *row.after).keys();
+    const QStringList columns = (row.before ? *row.before : *row.after).keys();
     QList<QStringList> lines;
     for (const QString& column : columns) {
         const QString before = row.before ? row.before->value(column).toString() : QString();
         const QString after = row.after ? row.after->value(column).toString() : QString();
-        const bool changed = !row.before || !row.after || row.before->value(column) != row.after->value(column);
+        const bool changed = !row.before || !row.after || before != after;
         if (changed)
             lines.append({record, column, oneLine(before), oneLine(after)});
     }

@@ -59,7 +59,7 @@ bool TForm1::undoChange(const changelog::Entry& change) {
     if (!platform::askYesNo(question))
         return false;
     const changelog::UndoResult undone = changelog::undo(m_dm->changeLog(), *m_dm->Q, change);
-    if (!undone.refusal.isEmpty()) {
+    if (!undone.done) {
         platform::showMessage(undone.refusal);
         return false;
     }

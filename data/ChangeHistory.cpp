@@ -1,5 +1,6 @@
 #include "ChangeHistory.h"
 
+#include "ChangeNames.h"
 #include "Database.h"
 #include "Error.h"
 #include "Lookup.h"
@@ -8,7 +9,6 @@
 #include "Statement.h"
 
 #include <QDateTime>
-#include <QHash>
 #include <QJsonValue>
 #include <QTimeZone>
 #include <algorithm>
@@ -19,41 +19,15 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// What the program calls a row of each of its tables, and the column that names it.
-struct TableName {
-    QString caption;
-    QString nameColumn;
-};
-
-const QHash<QString, TableName>& tableNames() {
-    static const QHash<QString, TableName> names{
-        {u"db_working_group"_s, {u"Рабочая группа"_s, u"working_group_name"_s}},
-        {u"db_machine"_s, {u"Машина"_s, u"machine_name"_s}},
-        {u"db_net_hub"_s, {u"Хаб"_s, u"net_hub_name"_s}},
-        {u"db_users"_s, {u"Пользователь"_s, u"user_name"_s}},
-        {u"db_local_users_allow"_s, {u"Разрешение локального входа"_s, {}}},
-        {u"db_local_users_deny"_s, {u"Запрет локального входа"_s, {}}},
-        {u"db_net_users_allow"_s, {u"Разрешение сетевого входа"_s, {}}},
-        {u"db_net_users_deny"_s, {u"Запрет сетевого входа"_s, {}}},
-        {u"db_group"_s, {u"Группа"_s, u"group_name"_s}},
-        {u"db_group_and_users"_s, {u"Членство в группе"_s, {}}},
-        {u"db_shares"_s, {u"Ресурс"_s, u"share_name"_s}},
-        {u"db_share_permit"_s, {u"Разрешение на ресурс"_s, {}}},
-    };
-    return names;
-}
-
-// The record a row of the log is, as a person reads it: "Машина PC-12", "Членство в группе № 7".
+// The record a row of the log is, as the log names records: "Машина PC-12", "Разрешение №7".
 QString recordName(const EntryRow& row, const std::optional<RowValues>& now) {
-    const TableName name = tableNames().value(row.table, {row.table, {}});
+    const QString nameColumn = kindOf(row.table).nameColumn;
+    QString name;
     for (const std::optional<RowValues>& values : {now, row.after, row.before}) {
-        if (values && !name.nameColumn.isEmpty()) {
-            const QString shown = values->value(name.nameColumn).toString();
-            if (!shown.isEmpty())
-                return name.caption + u' ' + shown;
-        }
+        if (values && !nameColumn.isEmpty() && name.isEmpty())
+            name = values->value(nameColumn).toString();
     }
-    return name.caption + u" № "_s + row.key;
+    return namesOf(Verb::Edit, row.table, name, row.key).record;
 }
 
 // The rows a statement gives, each value as its text; with `nulls`, which of them were nulls.
@@ -245,8 +219,10 @@ UndoResult undo(ChangeLog& log, platform::Query& scratch, const Entry& change) {
     // Each table row once, as the change first found it and finally left it, newest first.
     QList<EntryRow> rows;
     for (const EntryRow& row : history.rowsOf(change.id)) {
-        if (!tableNames().contains(row.table))
-            throw platform::Error(u"Журнал называет таблицу %1, которой нет в инвентаре."_s.arg(row.table));
+        // Only the inventory's tables, by their own keys, are written back.
+        if (kindOf(row.table).keyColumn.isEmpty() || kindOf(row.table).keyColumn != row.keyColumn)
+            throw platform::Error(
+                u"Журнал называет строку %1.%2, которой нет в инвентаре."_s.arg(row.table, row.keyColumn));
         const auto same = [&row](const EntryRow& kept) {
             return kept.table == row.table && kept.key == row.key;
         };
@@ -277,8 +253,9 @@ UndoResult undo(ChangeLog& log, platform::Query& scratch, const Entry& change) {
             putBack(database, scratch, row);
             result.tables.insert(row.table);
         }
+        // The undo's entry is written as the writes end, in their transaction.
         undoing.setUndoes(change.id);
-        result.id = undoing.write();
+        result.done = true;
     });
     return result;
 }

@@ -73,8 +73,8 @@ private:
 
 // What an undo did.
 struct UndoResult {
-    // The undo's own entry; none when it was refused.
-    std::optional<QString> id;
+    // It wrote, and its own entry with it; false when it was refused.
+    bool done = false;
     // Why it was refused: which record was changed since, by whom and when.
     QString refusal;
     // The tables whose rows it wrote, so that the lists showing them are read again.
