@@ -38,7 +38,7 @@ QTreeWidget* makeList(QWidget* parent, const QString& name, const QStringList& c
 // reads the same before and after, and is left out.
 QList<QStringList> linesOf(const changelog::EntryRow& row) {
     const QString what = !row.before ? u"добавлена"_s : !row.after ? u"удалена"_s : u"изменена"_s;
-    const QString record = u"%1 № %2 (%3)"_s.arg(row.table, row.key, what);
+    const QString record = u"%1 (%2)"_s.arg(row.recordName(), what);
     const QStringList columns = (row.before ? *row.before : *row.after).keys();
     QList<QStringList> lines;
     for (const QString& column : columns) {

@@ -19,17 +19,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The record a row of the log is, as the log names records: "Машина PC-12", "Разрешение №7".
-QString recordName(const EntryRow& row, const std::optional<RowValues>& now) {
-    const QString nameColumn = kindOf(row.table).nameColumn;
-    QString name;
-    for (const std::optional<RowValues>& values : {now, row.after, row.before}) {
-        if (values && !nameColumn.isEmpty() && name.isEmpty())
-            name = values->value(nameColumn).toString();
-    }
-    return namesOf(Verb::Edit, row.table, name, row.key).record;
-}
-
 // The rows a statement gives, each value as its text; with `nulls`, which of them were nulls.
 QList<QStringList> textRows(platform::Database& database, const QString& sql, const QStringList& values,
                             QList<QList<bool>>* nulls = nullptr) {
@@ -115,6 +104,16 @@ void putBack(platform::Database& database, platform::Query& scratch, const Entry
 }
 
 } // namespace
+
+QString EntryRow::recordName(const std::optional<RowValues>& now) const {
+    const QString nameColumn = kindOf(table).nameColumn;
+    QString name;
+    for (const std::optional<RowValues>& values : {now, after, before}) {
+        if (values && !nameColumn.isEmpty() && name.isEmpty())
+            name = values->value(nameColumn).toString();
+    }
+    return namesOf(Verb::Edit, table, name, key).record;
+}
 
 QString Entry::who() const {
     if (osUser.isEmpty() || osHost.isEmpty())
@@ -241,7 +240,7 @@ UndoResult undo(ChangeLog& log, platform::Query& scratch, const Entry& change) {
                 continue;
             const EntryRow& row = rows.at(i);
             QString refusal = u"Изменение «%1» не отменено: запись «%2» изменена после него"_s.arg(
-                change.action, recordName(row, now.at(i).before));
+                change.action, row.recordName(now.at(i).before));
             if (const std::optional<Entry> since = history.changedSince(change.id, row.table, row.key))
                 refusal += u" — %1, %2 («%3»)."_s.arg(since->who(), shownTime(since->changedAt), since->action);
             else

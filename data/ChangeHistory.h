@@ -37,6 +37,10 @@ struct EntryRow {
     QString key;
     std::optional<RowValues> before;
     std::optional<RowValues> after;
+
+    // The record the row is, as the log names records ("Машина PC-12", "Разрешение №7"), by its
+    // name in `now` when given, else as the change left it or found it.
+    QString recordName(const std::optional<RowValues>& now = std::nullopt) const;
 };
 
 // A UTC time of the log in the local time of this machine, as the window shows it.

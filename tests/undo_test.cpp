@@ -419,9 +419,9 @@ void UndoTest::windowShowsTheOtherCopysChanges() {
     QStringList lines;
     for (int i = 0; i < window->rows()->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* line = window->rows()->topLevelItem(i);
-        lines.append(line->text(1) + u": "_s + line->text(2) + u" → "_s + line->text(3));
+        lines.append(line->text(0) + u", "_s + line->text(1) + u": "_s + line->text(2) + u" → "_s + line->text(3));
     }
-    QCOMPARE(lines, QStringList{u"room: 101 → 305"_s});
+    QCOMPARE(lines, QStringList{u"Машина pc-1 (изменена), room: 101 → 305"_s});
     window->hide();
 
     {
