@@ -1,5 +1,6 @@
 #include "Commands.h"
 
+#include "ChangeLog.h"
 #include "DataSources.h"
 #include "Database.h"
 #include "Error.h"
@@ -15,6 +16,7 @@
 #include <QStandardPaths>
 #include <QTextStream>
 #include <cstdio>
+#include <functional>
 
 namespace setup {
 
@@ -84,12 +86,31 @@ bool reportTables(const QString& dataSource, const Attributes& attributes, const
     const QList<TableState> tables = inspectTables(database, schema);
     for (const QString& line : describeTables(tables))
         out << line << '\n';
+    out << (allComplete(inspectTables(database, readSchemaScript(logScriptPath(sqlite ? u"sqlite"_s : u"mariadb"_s))))
+                ? "The inventory keeps a change log (db_change_log, db_change_row).\n"
+                : "The inventory keeps no change log; orvella-setup upgrade adds one.\n");
     return allComplete(tables);
 }
 
 void reportCreated(const QStringList& tables, QTextStream& out) {
     if (!tables.isEmpty())
         out << "Created the tables " << tables.join(u", "_s) << ".\n";
+}
+
+void reportLogCreated(const QStringList& tables, QTextStream& out) {
+    if (!tables.isEmpty())
+        out << "Created the change log's tables " << tables.join(u", "_s) << ".\n";
+}
+
+// What completing an inventory made: tables of the inventory and of its change log.
+struct MadeTables {
+    QStringList inventory;
+    QStringList log;
+};
+
+void reportCreated(const MadeTables& made, QTextStream& out) {
+    reportCreated(made.inventory, out);
+    reportLogCreated(made.log, out);
 }
 
 void noteShadowedSystemSource(const std::optional<DataSourceEntry>& replaced, QTextStream& out) {
@@ -111,11 +132,13 @@ QString defaultInventoryPath() {
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u"/orvella/inventory.sqlite"_s;
 }
 
-// The tables the inventory file lacks, made through the SQLite driver.
-QStringList completeInventory(const QString& driver, const QString& file, const QList<TableDefinition>& schema) {
+// The tables the inventory file lacks, its change log's included, made through the SQLite driver.
+MadeTables completeInventory(const QString& driver, const QString& file, const QList<TableDefinition>& schema) {
     platform::Database database;
     openSqliteFile(database, driver, file);
-    return createMissingTables(database, schema);
+    MadeTables made{createMissingTables(database, schema), {}};
+    made.log = createMissingTables(database, readSchemaScript(logScriptPath(u"sqlite"_s)));
+    return made;
 }
 
 // A new inventory, built aside in the same folder and moved in whole, so an interrupted run
@@ -261,6 +284,7 @@ int runMariaDb(const MariaDbOptions& options, QTextStream& out) {
         platform::Database database;
         connectScratch(database, serverName, options.database);
         reportCreated(createMissingTables(database, schema), out);
+        reportLogCreated(createMissingTables(database, readSchemaScript(logScriptPath(u"mariadb"_s))), out);
     }
 
     const Attributes pk = Attributes{{u"Description"_s, u"Orvella inventory on %1"_s.arg(serverName)}} + server +
@@ -272,14 +296,77 @@ int runMariaDb(const MariaDbOptions& options, QTextStream& out) {
     return reportTables(kDataSource, pk, schema, out) ? Success : Failure;
 }
 
-int runCheck(const CommonOptions& options, QTextStream& out) {
-    TerminalLogin login(passwordSource(options));
-    const std::optional<DataSourceEntry> entry = findDataSource(kDataSource);
+namespace {
+
+std::optional<DataSourceEntry> programDataSource(QTextStream& out) {
+    std::optional<DataSourceEntry> entry = findDataSource(kDataSource);
     if (!entry) {
         out << "There is no data source pk (looked in " << userIniPath() << " and " << systemIniPath()
             << "). Make one with orvella-setup init or orvella-setup mariadb.\n";
-        return Failure;
     }
+    return entry;
+}
+
+// Runs a command's work on the inventory pk names, connected as the program connects; Failure
+// when there is no pk.
+int onInventory(const CommonOptions& options, QTextStream& out,
+                const std::function<int(platform::Database&, const DataSourceEntry&)>& work) {
+    TerminalLogin login(passwordSource(options));
+    const std::optional<DataSourceEntry> entry = programDataSource(out);
+    if (!entry)
+        return Failure;
+    login.setPasswordIgnored(usesSqliteDriver(entry->attributes));
+    platform::Database database;
+    database.open(kDataSource, kUserName);
+    return work(database, *entry);
+}
+
+QString engineScriptName(const DataSourceEntry& entry) {
+    return usesSqliteDriver(entry.attributes) ? u"sqlite"_s : u"mariadb"_s;
+}
+
+} // namespace
+
+int runUpgrade(const CommonOptions& options, QTextStream& out) {
+    return onInventory(options, out, [&out](platform::Database& database, const DataSourceEntry& entry) {
+        // Only an inventory gets a log: a data source that reaches something else is left alone.
+        const QList<TableState> tables =
+            inspectTables(database, readSchemaScript(schemaScriptPath(engineScriptName(entry))));
+        if (!allComplete(tables)) {
+            for (const QString& line : describeTables(tables))
+                out << line << '\n';
+            out << "The data source pk reaches no complete inventory; nothing changed.\n";
+            return Failure;
+        }
+        const QStringList made =
+            createMissingTables(database, readSchemaScript(logScriptPath(engineScriptName(entry))));
+        if (made.isEmpty())
+            out << "The inventory keeps a change log already; nothing changed.\n";
+        else
+            reportLogCreated(made, out);
+        return Success;
+    });
+}
+
+int runLog(const LogOptions& options, QTextStream& out) {
+    return onInventory(options, out, [&](platform::Database& database, const DataSourceEntry&) {
+        changelog::ChangeLog log(database);
+        if (!log.present()) {
+            out << "The inventory keeps no change log; orvella-setup upgrade adds one. Nothing changed.\n";
+            return Failure;
+        }
+        const qint64 removed = log.pruneBefore(options.pruneBefore);
+        out << "Removed " << removed << (removed == 1 ? " entry" : " entries") << " made before " << options.pruneBefore
+            << " (UTC) from the change log, with their rows.\n";
+        return Success;
+    });
+}
+
+int runCheck(const CommonOptions& options, QTextStream& out) {
+    TerminalLogin login(passwordSource(options));
+    const std::optional<DataSourceEntry> entry = programDataSource(out);
+    if (!entry)
+        return Failure;
     out << "The data source pk is " << whereItIs(*entry) << ":\n";
     printAttributes(out, entry->attributes);
     // Without it unixODBC answers "Data source name not found", which sends the person looking

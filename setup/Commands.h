@@ -30,6 +30,11 @@ struct MariaDbOptions : CommonOptions {
     QString database = QStringLiteral("orvella");
 };
 
+struct LogOptions : CommonOptions {
+    // Entries made before this day (YYYY-MM-DD, UTC) are removed with their rows.
+    QString pruneBefore;
+};
+
 // Where the password is read: standard input with --password-stdin, else the terminal.
 inline TerminalLogin::Source passwordSource(const CommonOptions& options) {
     return options.passwordFromStandardInput ? TerminalLogin::Source::StandardInput : TerminalLogin::Source::Terminal;
@@ -44,7 +49,12 @@ int runInit(const InitOptions& options, QTextStream& out);
 // mariadb: connects to the server first (asking the password), creates the database and the
 // tables it lacks, then registers pk for it and checks pk.
 int runMariaDb(const MariaDbOptions& options, QTextStream& out);
-// check: where pk points, whether it connects, whether every table and column is there.
+// check: where pk points, whether it connects, whether every table and column is there, and
+// whether the inventory keeps a change log.
 int runCheck(const CommonOptions& options, QTextStream& out);
+// upgrade: adds the change log's tables to the inventory pk names, and changes nothing else.
+int runUpgrade(const CommonOptions& options, QTextStream& out);
+// log --prune-before DATE: removes the change log's entries made before the day, with their rows.
+int runLog(const LogOptions& options, QTextStream& out);
 
 } // namespace setup

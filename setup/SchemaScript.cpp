@@ -61,6 +61,10 @@ QString schemaScriptPath(const QString& engine) {
         .filePath(engine + u".sql"_s);
 }
 
+QString logScriptPath(const QString& engine) {
+    return schemaScriptPath(engine + u"-log"_s);
+}
+
 QList<TableDefinition> readSchemaScript(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))

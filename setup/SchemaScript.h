@@ -16,6 +16,8 @@ struct TableDefinition {
 
 // The schema script of an engine ("sqlite" or "mariadb") as installed beside this program.
 QString schemaScriptPath(const QString& engine);
+// The script of the change log's tables for the engine, installed beside the schema script.
+QString logScriptPath(const QString& engine);
 
 // The tables a schema script makes. The scripts hold one statement per semicolon and comments
 // on lines of their own; any statement other than CREATE TABLE and CREATE INDEX ... ON a table

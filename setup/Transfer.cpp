@@ -1,6 +1,7 @@
 #include "Transfer.h"
 
 #include "CellStatement.h"
+#include "ChangeLog.h"
 #include "Database.h"
 #include "Error.h"
 #include "Interruption.h"
@@ -272,7 +273,8 @@ QSet<qint64> keysOf(platform::Database& database, const TableDefinition& table) 
 }
 
 QList<CopiedTable> copyInOneTransaction(const InventoryEnd& source, const InventoryEnd& target,
-                                        const QList<TableDefinition>& schema, bool append, CopyProgress& progress) {
+                                        const QList<TableDefinition>& schema, bool append, CopyProgress& progress,
+                                        const QList<TableDefinition>& logTables, const QString& logAction) {
     // The source in one snapshot: on MariaDB a repeatable-read transaction sees the rows as they
     // stood at its first read; on SQLite a read transaction keeps writers from committing until
     // it ends.
@@ -294,12 +296,24 @@ QList<CopiedTable> copyInOneTransaction(const InventoryEnd& source, const Invent
         throw platform::Error(
             u"it holds rows already (%1); pass --append to add the copied rows to them."_s.arg(occupied.join(u", "_s)));
 
-    requireCopiedExactly(source, target, schema);
+    // The source's history goes along into a log that has none of its own yet.
+    QList<TableDefinition> tables = schema;
+    const bool logEmpty = std::all_of(logTables.begin(), logTables.end(), [&target](const TableDefinition& table) {
+        return rowCount(target.database, table.name) == 0;
+    });
+    if (logEmpty) {
+        for (const TableDefinition& table : logTables) {
+            tables.append(table);
+            targetRows.append(0);
+            allRows += rowCount(source.database, table.name);
+        }
+    }
+    requireCopiedExactly(source, target, tables);
 
     QList<CopiedTable> copied;
     qint64 done = 0;
-    for (qsizetype i = 0; i < schema.size(); ++i) {
-        const TableDefinition& table = schema.at(i);
+    for (qsizetype i = 0; i < tables.size(); ++i) {
+        const TableDefinition& table = tables.at(i);
         TableCopy copy(source, target, table);
         if (targetRows.at(i) > 0)
             copy.keepOutOf(keysOf(target.database, table));
@@ -312,6 +326,8 @@ QList<CopiedTable> copyInOneTransaction(const InventoryEnd& source, const Invent
         continueKeysAbove(target.database, table, highestKeyHandedOut(source.database, table));
         copied.append({table.name, copy.copied()});
     }
+    if (!logAction.isEmpty())
+        changelog::ChangeLog(target.database).writeEntry(logAction, u"Инвентарь"_s);
     throwIfInterrupted();
     writing.commit();
     progress.done();
@@ -320,13 +336,23 @@ QList<CopiedTable> copyInOneTransaction(const InventoryEnd& source, const Invent
 
 } // namespace
 
+bool keepsLog(platform::Database& database, const QList<TableDefinition>& log) {
+    return !log.isEmpty() && allComplete(inspectTables(database, log));
+}
+
 QList<CopiedTable> copyInventory(const InventoryEnd& source, const InventoryEnd& target,
-                                 const QList<TableDefinition>& schema, bool append, CopyProgress& progress) {
+                                 const QList<TableDefinition>& schema, bool append, CopyProgress& progress,
+                                 const LogOfCopy& log) {
     requireInventory(source, schema);
     requireInventory(target, schema);
     requireDistinct(source, target);
+    // Asked before the transactions begin: a table that is not there is an error to the engine.
+    const bool targetLogs = keepsLog(target.database, log.tables);
+    const bool bothLog = targetLogs && keepsLog(source.database, log.tables);
     try {
-        return copyInOneTransaction(source, target, schema, append, progress);
+        return copyInOneTransaction(source, target, schema, append, progress,
+                                    bothLog ? log.tables : QList<TableDefinition>(),
+                                    targetLogs ? log.action : QString());
     } catch (const platform::Error& e) {
         progress.done();
         // A statement cancelled for a signal fails with the driver's words; the signal is the cause.

@@ -62,6 +62,11 @@ QList<TableDefinition> schemaFor(platform::Database& database) {
     return readSchemaScript(schemaScriptPath(isSqlite(database) ? u"sqlite"_s : u"mariadb"_s));
 }
 
+// The change log's tables as the engine's log script makes them.
+QList<TableDefinition> logFor(platform::Database& database) {
+    return readSchemaScript(logScriptPath(isSqlite(database) ? u"sqlite"_s : u"mariadb"_s));
+}
+
 // A name as a person can read it on one line: quoted, a line break written as \\n.
 QString shownWithEscapes(QString name) {
     name.replace(u'\\', u"\\\\"_s).replace(u'\n', u"\\n"_s).replace(u'\r', u"\\r"_s).replace(u'\t', u"\\t"_s);
@@ -112,7 +117,9 @@ void printCopied(QTextStream& out, const QString& heading, const QList<CopiedTab
     out << tables.size() << " tables, " << all << (all == 1 ? " row.\n" : " rows.\n");
 }
 
-int copyFrom(const InventoryEnd& source, const QString& targetName, bool append, QTextStream& out) {
+// `action`: how the target's change log names the copy.
+int copyFrom(const InventoryEnd& source, const QString& targetName, bool append, const QString& action,
+             QTextStream& out) {
     // The source first: a file that is no inventory is refused before the target asks for its password.
     requireInventory(source, schemaFor(source.database));
     platform::Database target;
@@ -120,29 +127,41 @@ int copyFrom(const InventoryEnd& source, const QString& targetName, bool append,
     const InventoryEnd to{target, dataSourceName(targetName)};
     InterruptionGuard stopsOnSignals;
     ProgressLine progress;
-    const QList<CopiedTable> copied = copyInventory(source, to, schemaFor(target), append, progress);
+    const QList<CopiedTable> copied =
+        copyInventory(source, to, schemaFor(target), append, progress, {logFor(target), action});
     printCopied(out, u"Copied %1 into %2 (%3)"_s.arg(source.name, to.name, target.engineName()), copied);
     return Success;
 }
 
 } // namespace
 
-int runCopy(const CopyOptions& options, QTextStream& out) {
+namespace {
+
+int copyOrRestore(const CopyOptions& options, bool restore, QTextStream& out) {
     TerminalLogin login(passwordSource(options));
     platform::Database source;
     QString sourceName;
+    QString action;
     if (!options.fromFile.isEmpty()) {
         const QString file = QFileInfo(options.fromFile).absoluteFilePath();
         openInventoryFile(source, file, options);
         sourceName = u"the file "_s + file;
+        action = (restore ? u"Восстановление из резервной копии %1"_s : u"Копирование из файла %1"_s).arg(file);
     } else {
         if (options.from.compare(options.to, Qt::CaseInsensitive) == 0)
             throw platform::Error(
                 u"The source and the target are both the data source %1; nothing was copied."_s.arg(options.to));
         openEnd(source, options.from);
         sourceName = dataSourceName(options.from);
+        action = u"Копирование из источника данных %1"_s.arg(options.from);
     }
-    return copyFrom({source, sourceName}, options.to, options.append, out);
+    return copyFrom({source, sourceName}, options.to, options.append, action, out);
+}
+
+} // namespace
+
+int runCopy(const CopyOptions& options, QTextStream& out) {
+    return copyOrRestore(options, false, out);
 }
 
 int runRestore(const BackupOptions& options, QTextStream& out) {
@@ -150,7 +169,7 @@ int runRestore(const BackupOptions& options, QTextStream& out) {
     static_cast<CommonOptions&>(copy) = options;
     copy.fromFile = options.file;
     copy.append = options.append;
-    return runCopy(copy, out);
+    return copyOrRestore(copy, true, out);
 }
 
 int runBackup(const BackupOptions& options, QTextStream& out) {
@@ -173,9 +192,14 @@ int runBackup(const BackupOptions& options, QTextStream& out) {
         platform::Database target;
         openSqliteFile(target, driver, partial.path());
         createMissingTables(target, schema);
+        // The history goes into the backup when the inventory keeps one; the backup itself is no
+        // change of the inventory, and the log says nothing of it.
+        const QList<TableDefinition> log = logFor(target);
+        if (keepsLog(source, logFor(source)))
+            createMissingTables(target, log);
         ProgressLine progress;
         copied = copyInventory({source, dataSourceName(kProgramDataSource)}, {target, u"the backup "_s + file}, schema,
-                               false, progress);
+                               false, progress, {log, {}});
     }
     if (!partial.moveIn())
         throw platform::Error(

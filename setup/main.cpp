@@ -3,6 +3,8 @@
 //   orvella-setup init [--database FILE] [--replace]
 //   orvella-setup mariadb --server HOST [--port N] [--socket PATH] [--database NAME] [--replace]
 //   orvella-setup check
+//   orvella-setup upgrade
+//   orvella-setup log --prune-before DATE
 //   orvella-setup copy --from DSN | --from-file FILE [--to DSN] [--append]
 //   orvella-setup backup FILE
 //   orvella-setup restore FILE [--append]
@@ -17,6 +19,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDate>
 #include <QRegularExpression>
 #include <QTextStream>
 #include <cerrno>
@@ -48,16 +51,19 @@ struct CommandLine {
     QCommandLineOption unixNewlines{u"unix-newlines"_s, u"report: end lines with \\n instead of \\r\\n."_s};
     QCommandLineOption showPasswords{u"show-passwords"_s,
                                      u"report: print the accounts' passwords instead of ********."_s};
+    QCommandLineOption pruneBefore{
+        u"prune-before"_s, u"log: remove the change log's entries made before the day (UTC)."_s, u"YYYY-MM-DD"_s};
 
-    const QList<QCommandLineOption> all{database, replace, passwordStdin, driver,       server,
-                                        port,     socket,  from,          fromFile,     to,
-                                        append,   id,      unixNewlines,  showPasswords};
+    const QList<QCommandLineOption> all{database, replace, passwordStdin, driver,        server,
+                                        port,     socket,  from,          fromFile,      to,
+                                        append,   id,      unixNewlines,  showPasswords, pruneBefore};
 
     CommandLine() {
         parser.setApplicationDescription(
             u"Sets up the ODBC data source pk that Orvella opens, copies, backs up and restores the inventory behind "
             u"it and prints a machine's summary."_s);
-        parser.addPositionalArgument(u"command"_s, u"init, mariadb, check, copy, backup, restore or report"_s);
+        parser.addPositionalArgument(u"command"_s,
+                                     u"init, mariadb, check, upgrade, copy, backup, restore, report or log"_s);
         parser.addPositionalArgument(u"argument"_s, u"backup, restore: the file; report: the machine's name"_s,
                                      u"[argument]"_s);
         parser.addHelpOption();
@@ -90,7 +96,7 @@ QString parseFailure(const CommandLine& line, const QStringList& arguments) {
 // An option given with an empty value ("--from-file=") names nothing.
 void refuseEmptyValues(const CommandLine& line) {
     for (const QCommandLineOption* option : {&line.database, &line.driver, &line.server, &line.port, &line.socket,
-                                             &line.from, &line.fromFile, &line.to, &line.id})
+                                             &line.from, &line.fromFile, &line.to, &line.id, &line.pruneBefore})
         if (line.parser.isSet(*option) && line.parser.value(*option).isEmpty())
             usageError(u"--%1 was given an empty value."_s.arg(option->names().first()));
 }
@@ -215,11 +221,20 @@ int run(const CommandLine& line, const QString& command, QTextStream& out) {
             options.database = line.parser.value(line.database);
         return setup::runMariaDb(options, out);
     }
-    if (command == u"check"_s) {
+    if (command == u"check"_s || command == u"upgrade"_s) {
         allowOnly(line, command, {&line.passwordStdin});
         setup::CommonOptions options;
         readCommon(line, options);
-        return setup::runCheck(options, out);
+        return command == u"check"_s ? setup::runCheck(options, out) : setup::runUpgrade(options, out);
+    }
+    if (command == u"log"_s) {
+        allowOnly(line, command, {&line.passwordStdin, &line.pruneBefore});
+        setup::LogOptions options;
+        readCommon(line, options);
+        options.pruneBefore = line.parser.value(line.pruneBefore);
+        if (!QDate::fromString(options.pruneBefore, u"yyyy-MM-dd"_s).isValid())
+            usageError(u"log needs --prune-before and a day written YYYY-MM-DD."_s);
+        return setup::runLog(options, out);
     }
     usageError(u"unknown command '%1'."_s.arg(command));
 }
@@ -256,7 +271,7 @@ int main(int argc, char** argv) {
     refuseEmptyValues(line);
     const QStringList arguments = line.parser.positionalArguments();
     if (arguments.isEmpty())
-        usageError(u"name one command: init, mariadb, check, copy, backup, restore or report."_s);
+        usageError(u"name one command: init, mariadb, check, upgrade, copy, backup, restore, report or log."_s);
 
     int status = setup::Failure;
     {

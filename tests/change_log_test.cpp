@@ -2,6 +2,7 @@
 // db_change_row, who it names, and an inventory without the log, which keeps none.
 
 #include "ChangeLog.h"
+#include "OtherCopy.h"
 #include "ProgramFixture.h"
 #include "ProgramTest.h"
 #include "Query.h"
@@ -92,6 +93,9 @@ private slots:
     void oneChangeWithItsRows();
     void everyWritePath_data();
     void everyWritePath();
+    void staleSaveNamesWhoChangedTheRecord_data();
+    void staleSaveNamesWhoChangedTheRecord();
+    void twoCopiesWriteOneLog();
     void nothingChangedLeavesNoEntry();
     void withoutTheLogNothingIsRecorded();
 };
@@ -452,6 +456,100 @@ void ChangeLogTest::everyWritePath() {
             QVERIFY(!now.contains(r.at(2)));
     }
     QCOMPARE(found, rows);
+}
+
+void ChangeLogTest::staleSaveNamesWhoChangedTheRecord_data() {
+    QTest::addColumn<bool>("logged"); // the other copy's change is in the log
+    QTest::newRow("the log knows") << true;
+    // Changed by another client, which the log does not see: the message as without the log.
+    QTest::newRow("changed outside the program") << false;
+}
+
+void ChangeLogTest::staleSaveNamesWhoChangedTheRecord() {
+    QFETCH(bool, logged);
+    f().db().addChangeLog();
+    const Office o = seedOffice(f());
+    QVERIFY(f().start());
+    std::unique_ptr<test::OtherCopy> copy;
+    QVERIFY_THROWS_NO_EXCEPTION(copy = std::make_unique<test::OtherCopy>());
+
+    QString said;
+    f().ui().onModal([&](platform::Form&) {
+        test::ProgramFixture::retype(Form3->room, u"101"_s);
+        // Meanwhile the other copy renames the machine in its own list.
+        if (logged)
+            QVERIFY(test::ProgramFixture::editCell(copy->window().DBGrid16, 0, u"machine_name"_s, u"pc-9"_s));
+        else
+            f().db().exec(u"UPDATE db_machine SET machine_name='pc-9' WHERE id_machine=:id"_s, {o.machine});
+        f().press(Form3->SpeedButton1);
+        said = f().ui().messages().join(u'\n');
+        Form3->close();
+    });
+    f().press(Form1->SpeedButton6);
+    f().ui().onModal({});
+
+    const QString refused =
+        u"Эту запись уже изменил другой пользователь, пока она была открыта здесь. Ничего не сохранено.\n\n"
+        u"Закройте это окно и откройте запись снова: будут показаны сохранённые значения."_s;
+    const QList<QStringList> entries = f().db().rows(u"SELECT changed_at FROM db_change_log"_s);
+    QCOMPARE(entries.size(), logged ? 1 : 0);
+    if (!logged) {
+        QCOMPARE(said, refused);
+        return;
+    }
+    const changelog::Identity& who = changelog::Identity::ofThisRun();
+    QCOMPARE(said, refused + u"\n\nПоследнее изменение записи: «Изменение машины pc-9», %1 UTC, пользователь %2 на "
+                             u"компьютере %3."_s.arg(entries.first().first(), who.osUser, who.osHost));
+}
+
+// Both copies write into one log, each change its own entry with its own rows, and each copy
+// finds the other's changes.
+void ChangeLogTest::twoCopiesWriteOneLog() {
+    f().db().addChangeLog();
+    const Office o = seedOffice(f());
+    seed().workingGroup(u"Склад"_s);
+    QVERIFY(f().start());
+    std::unique_ptr<test::OtherCopy> copy;
+    QVERIFY_THROWS_NO_EXCEPTION(copy = std::make_unique<test::OtherCopy>());
+    using F = test::ProgramFixture;
+    // The other copy's list still shows the machine as it read it: its first write is refused
+    // and leaves nothing in the log, the list then shows what is stored, and the second goes in.
+    const auto otherCopyEdits = [&](const QString& field, const QString& text) {
+        f().ui().clearRecords();
+        QVERIFY(F::editCell(copy->window().DBGrid16, 0, field, text));
+        QCOMPARE(f().ui().messages().size(), 1);
+        QVERIFY(F::editCell(copy->window().DBGrid16, 0, field, text));
+        QCOMPARE(f().ui().messages().size(), 1);
+    };
+    QVERIFY(F::editCell(Form1->DBGrid2, 0, u"room"_s, u"101"_s));
+    otherCopyEdits(u"room"_s, u"102"_s);
+    QVERIFY(F::editCell(Form1->DBGrid3, 0, u"net_hub_name"_s, u"hubZ"_s));
+    // Its machine list went with the old hub's name; the working group, chosen again, shows
+    // the machine again.
+    F::clickRow(copy->window().DBGrid1, 1);
+    F::clickRow(copy->window().DBGrid1, 0);
+    f().ui().clearRecords();
+    QVERIFY(F::editCell(copy->window().DBGrid16, 0, u"owner"_s, u"Петров"_s));
+    QVERIFY2(f().ui().messages().isEmpty(), qPrintable(f().ui().messages().join(u'\n')));
+    QVERIFY2(f().ui().errors().isEmpty(), qPrintable(f().ui().errors().join(u'\n')));
+
+    const QList<QStringList> entries =
+        f().db().rows(u"SELECT l.id_change, l.action, (SELECT COUNT(*) FROM db_change_row r WHERE r.id_change = "
+                      u"l.id_change) FROM db_change_log l ORDER BY l.id_change"_s);
+    QStringList actions;
+    for (const QStringList& entry : entries)
+        actions.append(entry.at(1) + u'/' + entry.at(2));
+    QCOMPARE(actions, (QStringList{u"Изменение машины pc-1/1"_s, u"Изменение машины pc-1/1"_s,
+                                   u"Изменение хаба hubZ/2"_s, u"Изменение машины pc-1/1"_s}));
+    // What each entry says the machine was is what the other copy left it.
+    const QList<QStringList> rows = f().db().rows(
+        u"SELECT before_values, after_values FROM db_change_row WHERE table_name='db_machine' ORDER BY id_change"_s);
+    QCOMPARE(rows.size(), 4);
+    for (qsizetype i = 1; i < rows.size(); ++i)
+        QCOMPARE(objectOf(rows.at(i).at(0)), objectOf(rows.at(i - 1).at(1)));
+    QCOMPARE(objectOf(rows.last().at(1)).value(u"owner"_s).toString(), u"Петров"_s);
+    QCOMPARE(copy->dm().changeLog().lastChangeOf(u"db_net_hub"_s, o.hub)->action, u"Изменение хаба hubZ"_s);
+    QCOMPARE(DM->changeLog().lastChangeOf(u"db_machine"_s, o.machine)->action, u"Изменение машины pc-1"_s);
 }
 
 ORVELLA_TEST_MAIN(ChangeLogTest)

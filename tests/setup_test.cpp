@@ -244,6 +244,7 @@ void SetupTest::initMakesTheInventoryAndItsDataSource() {
     VERIFY_RUN(run, 0);
     VERIFY_SAYS(run, u"Created the empty inventory "_s + account.inventory());
     VERIFY_SAYS(run, u"All 12 tables are there with all their columns."_s);
+    VERIFY_SAYS(run, u"The inventory keeps a change log (db_change_log, db_change_row)."_s);
 
     const QString ini = readFile(account.odbcIni());
     QCOMPARE(ini,
@@ -403,8 +404,10 @@ void SetupTest::mariadbMakesTheDatabaseAndRegistersPk() {
     VERIFY_RUN(run, 0);
     VERIFY_SAYS(run, u"Created the database "_s + name);
     VERIFY_SAYS(run, u"Created the tables "_s + kTables.join(u", "_s) + u".\n"_s);
+    VERIFY_SAYS(run, u"Created the change log's tables db_change_log, db_change_row.\n"_s);
     VERIFY_SAYS(run, u"The data source pk connects (MariaDB)."_s);
     VERIFY_SAYS(run, u"All 12 tables are there with all their columns."_s);
+    VERIFY_SAYS(run, u"The inventory keeps a change log (db_change_log, db_change_row)."_s);
 
     QCOMPARE(fixture.rows(u"SELECT DEFAULT_CHARACTER_SET_NAME, DEFAULT_COLLATION_NAME FROM information_schema.SCHEMATA "
                           u"WHERE SCHEMA_NAME = :name"_s,

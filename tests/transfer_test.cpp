@@ -161,6 +161,24 @@ QString sameInventorySection(const QString& name, test::TestDatabase& db) {
         db.databaseName());
 }
 
+// An entry of the change log with one row, made at the time given; its id.
+QString addLogEntry(test::TestDatabase& db, const QString& changedAt, const QString& action) {
+    db.exec(u"INSERT INTO db_change_log (changed_at, os_user, os_host, session_id, action, record) VALUES (:t, 'u', "
+            u"'h', 's', :a, 'Машина pc-1')"_s,
+            {changedAt, action});
+    const QString id = db.rows(u"SELECT MAX(id_change) FROM db_change_log"_s).value(0).value(0);
+    db.exec(u"INSERT INTO db_change_row (id_change, row_order, table_name, key_column, key_value, after_values) "
+            u"VALUES (:id, 0, 'db_machine', 'id_machine', '1', '{}')"_s,
+            {id});
+    return id;
+}
+
+// The change log's entries, oldest first: action and record, and how many rows each holds.
+QList<QStringList> logEntries(test::TestDatabase& db) {
+    return db.rows(u"SELECT l.action, l.record, (SELECT COUNT(*) FROM db_change_row r WHERE r.id_change = "
+                   u"l.id_change) FROM db_change_log l ORDER BY l.id_change"_s);
+}
+
 #define VERIFY_SAYS_NOT(run, text)                                                                                     \
     QVERIFY2(!(run).output.contains(text), qPrintable(u"'%1' in:\n%2"_s.arg(text, (run).output)))
 
@@ -185,6 +203,11 @@ private slots:
     void signalInTheMiddleOfABackupLeavesNoFile_data();
     void signalInTheMiddleOfABackupLeavesNoFile();
     void nextBackupRemovesWhatAKilledOneLeft();
+    void upgradeAddsTheLogAndNothingElse();
+    void pruneRemovesOnlyOlderEntries();
+    void copiesIntoAnInventoryLeaveOneEntry_data();
+    void copiesIntoAnInventoryLeaveOneEntry();
+    void backupCarriesTheLog();
 };
 
 // SQLite → the run's engine → an SQLite backup → SQLite again.
@@ -555,6 +578,119 @@ void TransferTest::nextBackupRemovesWhatAKilledOneLeft() {
     for (const QString& name : left)
         VERIFY_SAYS(second, u"Removed %1, left by an earlier run that was stopped at once.\n"_s.arg(name));
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{young, u"second.sqlite"_s}));
+}
+
+void TransferTest::upgradeAddsTheLogAndNothingElse() {
+    test::TestDatabase db;
+    seedHostileInventory(db);
+    const auto before = contents(db);
+    const Account account(db);
+    VERIFY_SAYS(account.run({u"check"_s}), u"The inventory keeps no change log; orvella-setup upgrade adds one."_s);
+
+    const Run upgrade = account.run({u"upgrade"_s});
+    VERIFY_RUN(upgrade, 0);
+    VERIFY_SAYS(upgrade, u"Created the change log's tables db_change_log, db_change_row.\n"_s);
+    QVERIFY(contents(db) == before);
+    QCOMPARE(logEntries(db), QList<QStringList>());
+    const Run check = account.run({u"check"_s});
+    VERIFY_RUN(check, 0);
+    VERIFY_SAYS(check, u"All 12 tables are there with all their columns.\nThe inventory keeps a change log"_s);
+
+    const Run again = account.run({u"upgrade"_s});
+    VERIFY_RUN(again, 0);
+    VERIFY_SAYS(again, u"The inventory keeps a change log already; nothing changed."_s);
+
+    // A data source that reaches no inventory gets no log either.
+    test::TestDatabase partial;
+    partial.exec(u"DROP TABLE db_shares"_s);
+    const Run refused = Account(partial).run({u"upgrade"_s});
+    VERIFY_RUN(refused, 1);
+    VERIFY_SAYS(refused, u"The data source pk reaches no complete inventory; nothing changed."_s);
+    QCOMPARE(partial.rows(u"SELECT COUNT(*) FROM db_machine"_s), (QList<QStringList>{{u"0"_s}}));
+    VERIFY_RUN(Account(partial).run({u"log"_s, u"--prune-before"_s, u"2027-01-01"_s}), 1);
+}
+
+void TransferTest::pruneRemovesOnlyOlderEntries() {
+    test::TestDatabase db;
+    db.addChangeLog();
+    addLogEntry(db, u"2026-12-31 23:59:59"_s, u"старое"_s);
+    addLogEntry(db, u"2027-01-01 00:00:00"_s, u"в тот день"_s);
+    addLogEntry(db, u"2027-01-02 10:00:00"_s, u"новое"_s);
+    const Account account(db);
+    VERIFY_RUN(account.run({u"log"_s, u"--prune-before"_s, u"1.1.2027"_s}), 2);
+    VERIFY_RUN(account.run({u"log"_s}), 2);
+
+    const Run prune = account.run({u"log"_s, u"--prune-before"_s, u"2027-01-01"_s});
+    VERIFY_RUN(prune, 0);
+    VERIFY_SAYS(prune, u"Removed 1 entry made before 2027-01-01"_s);
+    QCOMPARE(logEntries(db),
+             (QList<QStringList>{{u"в тот день"_s, u"Машина pc-1"_s, u"1"_s}, {u"новое"_s, u"Машина pc-1"_s, u"1"_s}}));
+    QCOMPARE(db.rows(u"SELECT COUNT(*) FROM db_change_row"_s), (QList<QStringList>{{u"2"_s}}));
+}
+
+void TransferTest::copiesIntoAnInventoryLeaveOneEntry_data() {
+    QTest::addColumn<QString>("command");    // restore, copy --from-file, copy --from
+    QTest::addColumn<bool>("targetHistory"); // the target's log holds an entry already
+    QTest::newRow("restore") << u"restore"_s << true;
+    QTest::newRow("restore into an empty log") << u"restore"_s << false;
+    QTest::newRow("copy from a file") << u"--from-file"_s << true;
+    QTest::newRow("copy from a data source") << u"--from"_s << false;
+}
+
+void TransferTest::copiesIntoAnInventoryLeaveOneEntry() {
+    QFETCH(QString, command);
+    QFETCH(bool, targetHistory);
+    test::TestDatabase office(test::Engine::SQLite);
+    office.addChangeLog();
+    office.exec(u"INSERT INTO db_working_group (working_group_name) VALUES ('Офис')"_s);
+    addLogEntry(office, u"2026-01-01 00:00:00"_s, u"в копии"_s);
+    test::TestDatabase target;
+    target.addChangeLog();
+    if (targetHistory)
+        addLogEntry(target, u"2026-06-01 00:00:00"_s, u"своё"_s);
+
+    const Account account(target, sqliteSection(u"office"_s, office.databaseName()));
+    QStringList arguments{u"restore"_s, office.databaseName()};
+    QString action = u"Восстановление из резервной копии "_s + office.databaseName();
+    if (command == u"--from-file"_s) {
+        arguments = {u"copy"_s, u"--from-file"_s, office.databaseName()};
+        action = u"Копирование из файла "_s + office.databaseName();
+    } else if (command == u"--from"_s) {
+        arguments = {u"copy"_s, u"--from"_s, u"office"_s};
+        action = u"Копирование из источника данных office"_s;
+    }
+    VERIFY_RUN(account.run(arguments, command == u"--from"_s ? 2 : 1), 0);
+
+    QCOMPARE(target.rows(u"SELECT working_group_name FROM db_working_group"_s), (QList<QStringList>{{u"Офис"_s}}));
+    // The target's own history stays as it was; a log without one takes the copy's.
+    const QStringList earlier = targetHistory ? QStringList{u"своё"_s, u"Машина pc-1"_s, u"1"_s}
+                                              : QStringList{u"в копии"_s, u"Машина pc-1"_s, u"1"_s};
+    QCOMPARE(logEntries(target), (QList<QStringList>{earlier, {action, u"Инвентарь"_s, u"0"_s}}));
+    const QList<QStringList> who = target.rows(
+        u"SELECT os_user, session_id FROM db_change_log WHERE action = :a AND changed_at > '2027-01-01'"_s, {action});
+    QCOMPARE(who.size(), 1);
+    QVERIFY(!who.first().at(1).isEmpty());
+}
+
+void TransferTest::backupCarriesTheLog() {
+    test::TestDatabase db;
+    db.addChangeLog();
+    db.exec(u"INSERT INTO db_working_group (working_group_name) VALUES ('Офис')"_s);
+    addLogEntry(db, u"2026-01-01 00:00:00"_s, u"первое"_s);
+    addLogEntry(db, u"2026-01-02 00:00:00"_s, u"второе"_s);
+    QTemporaryDir folder;
+    const QString backup = folder.filePath(u"backup.sqlite"_s);
+    VERIFY_RUN(Account(db).run({u"backup"_s, backup}), 0);
+
+    test::TestDatabase restored(test::Engine::SQLite);
+    restored.addChangeLog();
+    VERIFY_RUN(Account(restored).run({u"restore"_s, backup}), 0);
+    QCOMPARE(logEntries(restored),
+             (QList<QStringList>{{u"первое"_s, u"Машина pc-1"_s, u"1"_s},
+                                 {u"второе"_s, u"Машина pc-1"_s, u"1"_s},
+                                 {u"Восстановление из резервной копии "_s + backup, u"Инвентарь"_s, u"0"_s}}));
+    QCOMPARE(restored.rows(u"SELECT before_values IS NULL, after_values FROM db_change_row"_s),
+             (QList<QStringList>{{u"1"_s, u"{}"_s}, {u"1"_s, u"{}"_s}}));
 }
 
 ORVELLA_TEST_MAIN(TransferTest)

@@ -259,8 +259,8 @@ void TwoCopiesTest::staleSaveIsRefused() {
     const QString id = idIn(table);
     auto* editButton = Form1->findChild<platform::SpeedButton*>(edit);
     QVERIFY(editButton);
-    std::unique_ptr<OtherCopy> copy;
-    QVERIFY_THROWS_NO_EXCEPTION(copy = std::make_unique<OtherCopy>());
+    std::unique_ptr<test::OtherCopy> copy;
+    QVERIFY_THROWS_NO_EXCEPTION(copy = std::make_unique<test::OtherCopy>());
 
     // The first save: the other copy changed (or removed) the record while the editor was open.
     QList<QStringList> afterOther, afterSave;
@@ -332,8 +332,8 @@ void TwoCopiesTest::unchangedSaveIsQuiet() {
 void TwoCopiesTest::sqliteLockedByTheOtherCopy() {
     if (test::testEngine() != test::Engine::SQLite)
         QSKIP("a lock on the database file is SQLite's");
-    std::unique_ptr<OtherCopy> copy;
-    QVERIFY_THROWS_NO_EXCEPTION(copy = std::make_unique<OtherCopy>());
+    std::unique_ptr<test::OtherCopy> copy;
+    QVERIFY_THROWS_NO_EXCEPTION(copy = std::make_unique<test::OtherCopy>());
     {
         // The other copy in the middle of a change of several steps.
         platform::Transaction writing(*copy->dm().Database1);
@@ -440,8 +440,8 @@ void TwoCopiesTest::staleCellEditIsRefused() {
     platform::DBGrid* shownIn = grids.value(grid);
     QVERIFY(shownIn);
     const QString id = idIn(table);
-    std::unique_ptr<OtherCopy> copy;
-    QVERIFY_THROWS_NO_EXCEPTION(copy = std::make_unique<OtherCopy>());
+    std::unique_ptr<test::OtherCopy> copy;
+    QVERIFY_THROWS_NO_EXCEPTION(copy = std::make_unique<test::OtherCopy>());
     f().clickRow(shownIn, 0);
     const QString before = f().column(shownIn, field).value(0);
 
@@ -560,8 +560,8 @@ void TwoCopiesTest::integerReferencesInPlace() {
     QCOMPARE(f().db().rows(u"SELECT machine_name FROM db_machine ORDER BY id_machine"_s),
              (QList<QStringList>{{u"pc-1-renamed"_s}, {u"pc-2-renamed"_s}}));
 
-    std::unique_ptr<OtherCopy> copy;
-    QVERIFY_THROWS_NO_EXCEPTION(copy = std::make_unique<OtherCopy>());
+    std::unique_ptr<test::OtherCopy> copy;
+    QVERIFY_THROWS_NO_EXCEPTION(copy = std::make_unique<test::OtherCopy>());
     copy->dm().execute(u"UPDATE db_machine SET id_working_group=0 WHERE id_machine=:id"_s, {unassigned});
     QVERIFY(f().editCell(Form1->DBGrid16, 1, u"machine_name"_s, u"pc-2-mine"_s));
     QVERIFY2(f().ui().errors().isEmpty(), qPrintable(f().ui().errors().join(u'\n')));

@@ -9,9 +9,8 @@
 
 namespace test {
 
-// A second copy of the program on the same inventory: its own main window and data module,
-// connected anew (the password asked as at every start), beside the copy a test drives through
-// its fixture.
+// The second copy: its own main window and data module, connected anew (the password asked as
+// at every start). What it does goes through its data module, as its operations' writes do.
 class OtherCopy {
 public:
     OtherCopy()
@@ -30,8 +29,8 @@ public:
     OtherCopy(const OtherCopy&) = delete;
     OtherCopy& operator=(const OtherCopy&) = delete;
 
-    TForm1& window() { return *m_window; }
     TDM& dm() { return *m_dm; }
+    TForm1& window() { return *m_window; }
 
 private:
     std::unique_ptr<TForm1> m_window;

@@ -132,6 +132,35 @@ std::optional<ChangeLog::Author> ChangeLog::lastChangeOf(const QString& table, c
     return Author{text("changed_at"), text("os_user"), text("os_host"), text("action")};
 }
 
+QString ChangeLog::writeEntry(const QString& action, const QString& record, const QString& undoes) {
+    const Identity& who = Identity::ofThisRun();
+    QStringList values{utcNow(), who.osUser, who.osHost, who.sessionId, action, record};
+    QString columns = u"changed_at, os_user, os_host, session_id, action, record"_s;
+    QString markers = u"?, ?, ?, ?, ?, ?"_s;
+    // A change that undoes none leaves undoes a null: no text is bound to it.
+    if (!undoes.isEmpty()) {
+        columns += u", undoes"_s;
+        markers += u", ?"_s;
+        values.append(undoes);
+    }
+    run(m_database, u"INSERT INTO db_change_log (%1) VALUES (%2)"_s.arg(columns, markers), values);
+    return lastInsertedKey(m_database);
+}
+
+qint64 ChangeLog::pruneBefore(const QString& day) {
+    if (!present())
+        return 0;
+    platform::Transaction together(m_database);
+    const qint64 entries =
+        valueOf(m_database, u"SELECT COUNT(*) FROM db_change_log WHERE changed_at < ?"_s, {day}).toLongLong();
+    run(m_database,
+        u"DELETE FROM db_change_row WHERE id_change IN (SELECT id_change FROM db_change_log WHERE changed_at < ?)"_s,
+        {day});
+    run(m_database, u"DELETE FROM db_change_log WHERE changed_at < ?"_s, {day});
+    together.commit();
+    return entries;
+}
+
 Change::Change(ChangeLog& log, QString action, QString record)
     : m_log(log)
     , m_action(std::move(action))
@@ -195,20 +224,7 @@ std::optional<QString> Change::write() {
     if (changed.isEmpty())
         return std::nullopt;
 
-    const Identity& who = Identity::ofThisRun();
-    const QStringList entry{utcNow(), who.osUser, who.osHost, who.sessionId, m_action, m_record};
-    if (m_undoes.isEmpty()) {
-        run(database,
-            u"INSERT INTO db_change_log (changed_at, os_user, os_host, session_id, action, record) VALUES (?, ?, ?, ?, "
-            "?, ?)"_s,
-            entry);
-    } else {
-        run(database,
-            u"INSERT INTO db_change_log (changed_at, os_user, os_host, session_id, action, record, undoes) VALUES (?, "
-            "?, ?, ?, ?, ?, ?)"_s,
-            entry + QStringList{m_undoes});
-    }
-    const QString id = lastInsertedKey(database);
+    const QString id = m_log.writeEntry(m_action, m_record, m_undoes);
     int order = 0;
     for (const Written& written : std::as_const(changed)) {
         QString columns = u"id_change, row_order, table_name, key_column, key_value"_s;

@@ -65,6 +65,14 @@ public:
     };
     std::optional<Author> lastChangeOf(const QString& table, const QString& key);
 
+    // Writes the entry of a change, by this run's identity, at the time now; inside the caller's
+    // transaction, as part of the change. Returns its id_change. A change of the whole inventory
+    // (a restore or a copy into it) is such an entry alone, with no rows.
+    QString writeEntry(const QString& action, const QString& record, const QString& undoes = {});
+    // Removes the entries made before the day (YYYY-MM-DD, in UTC) with their rows, in one
+    // transaction; returns how many entries went. Nothing without the log.
+    qint64 pruneBefore(const QString& day);
+
 private:
     platform::Database& m_database;
     // Asks outside any change, as the program's lookups do: a lost connection is made anew.
