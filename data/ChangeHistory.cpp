@@ -41,7 +41,7 @@ QList<QStringList> textRows(platform::Database& database, const QString& sql, co
 QStringList columnsOf(platform::Database& database, const QString& table) {
     platform::Statement statement(database, u"SELECT * FROM %1 WHERE 1=0"_s.arg(database.quoteIdentifier(table)));
     statement.execute({});
-    const QStringList columns = platform::ResultReader(statement).columnNames();
+    QStringList columns = platform::ResultReader(statement).columnNames();
     statement.closeResult();
     return columns;
 }
@@ -186,12 +186,9 @@ QList<EntryRow> History::rowsOf(const QString& id) {
 }
 
 bool History::inEffect(const QString& id) {
-    for (const QStringList& undo :
-         textRows(m_log.database(), u"SELECT id_change FROM db_change_log WHERE undoes = ?"_s, {id})) {
-        if (inEffect(undo.value(0)))
-            return false;
-    }
-    return true;
+    const QList<QStringList> undos =
+        textRows(m_log.database(), u"SELECT id_change FROM db_change_log WHERE undoes = ?"_s, {id});
+    return std::ranges::none_of(undos, [this](const QStringList& undo) { return inEffect(undo.value(0)); });
 }
 
 std::optional<Entry> History::lastOfSession(const QString& sessionId) {
