@@ -78,8 +78,6 @@ QString shown(QWidget* box) {
 
 } // namespace
 
-using test::OtherCopy;
-
 class TwoCopiesTest : public test::ProgramTest {
     Q_OBJECT
 private slots:
