@@ -29,6 +29,7 @@ TForm1::TForm1(QWidget* parent)
     platform::onTriggered(N2, [this] { N2Click(); });
     platform::onTriggered(N3, [this] { N3Click(); });
     makeSearchMenu();
+    makeHistoryMenu();
 
     PageControl1 = platform::place(new platform::PageControl(this), 0, 29, 692, 406);
     PageControl1->setObjectName(u"PageControl1"_s);

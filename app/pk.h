@@ -2,6 +2,7 @@
 
 #include "DBGrid.h"
 // DBGrid.h holds QPointers to these two and needs their whole types.
+#include "ChangeHistory.h"
 #include "DataSource.h"
 #include "Deferred.h"
 #include "Query.h"
@@ -22,6 +23,7 @@ class TForm1;
 class SearchWindow;
 class HubPortsWindow;
 class CheckWindow;
+class HistoryWindow;
 struct RecordRef;
 
 // A grid of a tab: made with the other grids of its tab when the tab is first shown or one of
@@ -182,6 +184,17 @@ public:
     void findClick();
     void hubPortsClick();
     void checkClick();
+    // The menu "Журнал", after "Поиск": "Журнал изменений…" (Ctrl+H) opens the change log's
+    // window; "Отменить последнее изменение" undoes the newest change of this session that is
+    // in effect, after asking.
+    void historyClick();
+    void undoLastClick();
+    // Undoes a change of the log after asking once, or says why it cannot be undone; the lists
+    // showing what the undo wrote are then opened again. True when it was undone.
+    bool undoChange(const changelog::Entry& change);
+    HistoryWindow* historyWindow() const { return m_historyWindow; }
+    QMenu* historyMenu() const { return m_historyMenu; }
+
     // Brings the window to a record as clicks here would: the tab that lists it, its working group
     // (or, when that is gone, its hub) and machine current first, then the record. The empty text
     // when it got there; otherwise why the record cannot be shown.
@@ -203,6 +216,9 @@ private:
     void makeGrids(int page);
 
     void makeSearchMenu();
+    void makeHistoryMenu();
+    // Opens again, as the operations do after their writes, the lists that show the tables.
+    void reopenListsOf(const QSet<QString>& tables);
     QString goToMachine(const QString& machine);
     // Makes a tab current as a click on it does, its handler running when it was not.
     void showPage(QWidget* page);
@@ -215,6 +231,8 @@ private:
     SearchWindow* m_searchWindow = nullptr;
     HubPortsWindow* m_hubPortsWindow = nullptr;
     CheckWindow* m_checkWindow = nullptr;
+    QMenu* m_historyMenu = nullptr;
+    HistoryWindow* m_historyWindow = nullptr;
     std::unique_ptr<platform::Query> m_lookup;
 };
 

@@ -194,4 +194,34 @@ QStringList inventoryStatements(Dialect dialect, int machines) {
     return statements;
 }
 
+QStringList changeLogStatements(Dialect dialect, int changes) {
+    const Generator g(dialect);
+    const QString machine = g.concat({u"'pc-'"_s, g.padded(kRow, 6)});
+    const auto row = [&](const QString& room) {
+        return g.concat({u"'{\"id_machine\":\"'"_s, kRow, u"'\",\"machine_name\":\"'"_s, machine, u"'\",\"room\":\"'"_s,
+                         room, u"'\"}'"_s});
+    };
+    return {
+        g.insert(u"db_change_log"_s,
+                 {{u"id_change"_s, kRow},
+                  {u"changed_at"_s, u"'2026-12-01 10:00:00'"_s},
+                  {u"os_user"_s, u"'petrov'"_s},
+                  {u"os_host"_s, u"'desk-7'"_s},
+                  {u"session_id"_s, u"'earlier'"_s},
+                  {u"action"_s, g.concat({u"'Изменение машины '"_s, machine})},
+                  {u"record"_s, g.concat({u"'Машина '"_s, machine})}},
+                 changes),
+        g.insert(u"db_change_row"_s,
+                 {{u"id_change_row"_s, kRow},
+                  {u"id_change"_s, kRow},
+                  {u"row_order"_s, u"0"_s},
+                  {u"table_name"_s, u"'db_machine'"_s},
+                  {u"key_column"_s, u"'id_machine'"_s},
+                  {u"key_value"_s, kRow},
+                  {u"before_values"_s, row(u"'к. 101'"_s)},
+                  {u"after_values"_s, row(u"'к. 102'"_s)}},
+                 changes),
+    };
+}
+
 } // namespace bench

@@ -39,4 +39,9 @@ enum class Dialect { SQLite, MariaDB };
 // groups (m-1)*5+1 … m*5 and the shares (m-1)*3+1 … m*3.
 QStringList inventoryStatements(Dialect dialect, int machines);
 
+// The statements that fill the change log's two empty tables with `changes` entries, logged
+// earlier by another person: entry c changed the room of machine c, with one row before and
+// after.
+QStringList changeLogStatements(Dialect dialect, int changes);
+
 } // namespace bench

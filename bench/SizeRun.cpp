@@ -1,6 +1,7 @@
 #include "SizeRun.h"
 
 #include "Error.h"
+#include "HistoryWindow.h"
 #include "Measure.h"
 #include "Native.h"
 #include "ProgramFixture.h"
@@ -48,6 +49,7 @@ const QList<std::pair<QString, QString>>& operationNames() {
         {u"search_letter"_s, u"\"Найти…\": one letter \"а\" to result"_s},
         {u"hub_ports"_s, u"\"Порты хаба…\" for the current hub"_s},
         {u"inventory_check"_s, u"\"Проверка инвентаря…\""_s},
+        {u"history_window"_s, u"\"Журнал изменений…\" with as many changes as machines"_s},
     };
     return names;
 }
@@ -100,8 +102,11 @@ struct Operation {
 // The real program over the inventory, driven as a person does.
 class ProgramRun {
 public:
-    explicit ProgramRun(test::TestInteraction& ui)
-        : m_ui(ui) {}
+    // `addChangeLog` adds the change log to the inventory, before the first opening of its
+    // window: the operations before it are measured on an inventory without the log.
+    ProgramRun(test::TestInteraction& ui, std::function<void()> addChangeLog = {})
+        : m_ui(ui)
+        , m_addChangeLog(std::move(addChangeLog)) {}
 
     QList<Operation> operations() {
         const auto onFirstTab = [] {
@@ -180,6 +185,19 @@ public:
             {u"inventory_check"_s, [] { showTab(Form1->TabSheet1); },
              [] {
                  Form1->checkClick();
+                 settle();
+             }},
+            {u"history_window"_s,
+             [this] {
+                 if (m_addChangeLog)
+                     std::exchange(m_addChangeLog, {})();
+                 if (Form1->checkWindow())
+                     Form1->checkWindow()->hide();
+                 if (Form1->historyWindow())
+                     Form1->historyWindow()->hide();
+             },
+             [] {
+                 Form1->historyClick();
                  settle();
              }},
         };
@@ -299,6 +317,7 @@ private:
     }
 
     test::TestInteraction& m_ui;
+    std::function<void()> m_addChangeLog;
     std::unique_ptr<Program> m_program;
     bool m_painting = true;
     std::optional<QString> m_savedMachine;
@@ -479,7 +498,18 @@ SizeResult runSize(test::Engine engine, const InventorySize& size, int repetitio
     SizeResult result;
     if (profiled.isEmpty())
         result.starts = measureStarts(label, repetitions);
-    ProgramRun program(ui);
+    ProgramRun program(ui, [&] {
+        database.addChangeLog();
+        const bool sqlite = engine == test::Engine::SQLite;
+        for (const QString& statement : changeLogStatements(sqlite ? Dialect::SQLite : Dialect::MariaDB, size.machines))
+            database.exec(statement);
+        // SQLite's floors run on a copy of the file, made before the log was there.
+        if (sqlite && floors) {
+            floors.reset();
+            QFile::remove(database.databaseName() + u".floor"_s);
+            floors = openFloors(database);
+        }
+    });
     for (const Operation& operation : program.operations()) {
         if (operation.profileOnly && !profiled.contains(operation.name))
             continue;

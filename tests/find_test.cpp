@@ -117,7 +117,8 @@ SearchWindow* FindTest::search(const QString& text) {
 }
 
 void FindTest::menu() {
-    QCOMPARE(Form1->MainMenu1->actions().size(), 2);
+    // "Журнал" follows "Поиск".
+    QCOMPARE(Form1->MainMenu1->actions().size(), 3);
     QCOMPARE(Form1->MainMenu1->actions().at(0)->text(), u"Программа"_s);
     QCOMPARE(Form1->MainMenu1->actions().at(1)->text(), u"Поиск"_s);
     QStringList items;

@@ -6,7 +6,9 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QMessageBox>
 #include <QProcess>
+#include <QPushButton>
 
 namespace platform {
 
@@ -41,6 +43,17 @@ void Interaction::message(const QString& text) {
 
 void Interaction::error(const QString& text) {
     showBox(MessageBox::Kind::Error, text);
+}
+
+bool Interaction::ask(const QString& question) {
+    QMessageBox box(QMessageBox::Question, QApplication::applicationName(), question, QMessageBox::NoButton,
+                    boxParent());
+    QPushButton* yes = box.addButton(QStringLiteral("Да"), QMessageBox::YesRole);
+    QPushButton* no = box.addButton(QStringLiteral("Нет"), QMessageBox::NoRole);
+    box.setDefaultButton(yes);
+    box.setEscapeButton(no);
+    box.exec();
+    return box.clickedButton() == yes;
 }
 
 std::optional<QString> Interaction::askPassword(const QString& dataSource, const QString& userName) {
@@ -94,6 +107,10 @@ void showMessage(const QString& text) {
 
 void showError(const QString& text) {
     Interaction::current().error(text);
+}
+
+bool askYesNo(const QString& question) {
+    return Interaction::current().ask(question);
 }
 
 void showModal(Form& form) {

@@ -24,6 +24,8 @@ public:
     virtual void message(const QString& text);
     // The standard error box for an error that ended a handler.
     virtual void error(const QString& text);
+    // A question box with the buttons "Да" and "Нет": true when the person answers "Да".
+    virtual bool ask(const QString& question);
     // The login prompt: returns the password, or nothing when the person cancels.
     std::optional<QString> askPassword(const QString& dataSource, const QString& userName) override;
     // Shows a form modally and returns when it is hidden again.
@@ -40,6 +42,7 @@ public:
 // Shorthands for the calls above on the current Interaction.
 void showMessage(const QString& text);
 void showError(const QString& text);
+bool askYesNo(const QString& question);
 void showModal(Form& form);
 bool launchProgram(const QString& program, const QStringList& arguments);
 

@@ -21,6 +21,7 @@ TestInteraction::~TestInteraction() {
 void TestInteraction::clearRecords() {
     m_messages.clear();
     m_errors.clear();
+    m_questions.clear();
     m_passwordRequests.clear();
     m_launches.clear();
     m_modalForms.clear();
@@ -32,6 +33,11 @@ void TestInteraction::message(const QString& text) {
 
 void TestInteraction::error(const QString& text) {
     m_errors.append(text);
+}
+
+bool TestInteraction::ask(const QString& question) {
+    m_questions.append(question);
+    return m_answer;
 }
 
 std::optional<QString> TestInteraction::askPassword(const QString& dataSource, const QString& userName) {

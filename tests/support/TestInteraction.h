@@ -45,6 +45,9 @@ public:
     void answerPassword(const QString& password) { m_password = password; }
     void cancelLogin() { m_password.reset(); }
 
+    // How the next question boxes are answered: "Да" (the default) or "Нет".
+    void answerQuestions(bool yes) { m_answer = yes; }
+
     // What launch() reports back: whether the program could be started.
     void setLaunchResult(bool started) { m_launchResult = started; }
 
@@ -56,6 +59,7 @@ public:
 
     const QStringList& messages() const { return m_messages; }
     const QStringList& errors() const { return m_errors; }
+    const QStringList& questions() const { return m_questions; }
     const QList<PasswordRequest>& passwordRequests() const { return m_passwordRequests; }
     const QList<Launch>& launches() const { return m_launches; }
     // The object names of the forms shown modally, in order.
@@ -66,6 +70,7 @@ public:
 
     void message(const QString& text) override;
     void error(const QString& text) override;
+    bool ask(const QString& question) override;
     std::optional<QString> askPassword(const QString& dataSource, const QString& userName) override;
     void showModal(platform::Form& form) override;
     bool launch(const QString& program, const QStringList& arguments) override;
@@ -74,10 +79,12 @@ private:
     platform::Interaction* m_previous;
     std::optional<QString> m_password;
     bool m_launchResult = true;
+    bool m_answer = true;
     ModalHook m_modalHook;
 
     QStringList m_messages;
     QStringList m_errors;
+    QStringList m_questions;
     QList<PasswordRequest> m_passwordRequests;
     QList<Launch> m_launches;
     QStringList m_modalForms;
