@@ -19,6 +19,7 @@ CREATE TABLE IF NOT EXISTS db_change_log (
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_nopad_bin;
 CREATE INDEX IF NOT EXISTS db_change_log_session_id ON db_change_log (session_id(64));
 CREATE INDEX IF NOT EXISTS db_change_log_changed_at ON db_change_log (changed_at(32));
+CREATE INDEX IF NOT EXISTS db_change_log_undoes ON db_change_log (undoes);
 
 CREATE TABLE IF NOT EXISTS db_change_row (
     id_change_row INT AUTO_INCREMENT PRIMARY KEY,

@@ -19,6 +19,7 @@ CREATE TABLE IF NOT EXISTS db_change_log (
 );
 CREATE INDEX IF NOT EXISTS db_change_log_session_id ON db_change_log (session_id);
 CREATE INDEX IF NOT EXISTS db_change_log_changed_at ON db_change_log (changed_at);
+CREATE INDEX IF NOT EXISTS db_change_log_undoes ON db_change_log (undoes);
 
 CREATE TABLE IF NOT EXISTS db_change_row (
     id_change_row INTEGER PRIMARY KEY AUTOINCREMENT,
