@@ -151,6 +151,10 @@ private:
     // do: a hub renamed in its cell takes its machines with it, and the hub and port a machine
     // is cabled to are changed only in the machine's editor, which checks the port.
     void keepReferencesWhole();
+    // Sends the reads of DataSource2DataChange ahead, and those that follow from the first row
+    // of two of them (the members of the first group, the rights on the first share), so that a
+    // server a network away answers them in two round trips rather than one each.
+    void sendMachineReadsAhead();
     // Close, replace the statement, bind parameter 0, open (which runs the list's handler).
     static void rebind(platform::Query* query, const QString& statement, const QString& parameter);
 

@@ -16,6 +16,23 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// The readers of a server's connection: as many as the reads of one step of a data change that
+// travel at once, less those a reader reads right after another.
+constexpr int kReaders = 4;
+
+// Wipes a secret when its scope ends.
+class WipedAtEnd {
+public:
+    explicit WipedAtEnd(QByteArray& secret)
+        : m_secret(secret) {}
+    ~WipedAtEnd() { wipe(m_secret); }
+    WipedAtEnd(const WipedAtEnd&) = delete;
+    WipedAtEnd& operator=(const WipedAtEnd&) = delete;
+
+private:
+    QByteArray& m_secret;
+};
+
 // A text the driver tells of its connection; empty when it does not.
 QString driverInfo(odbc::RawHandle connection, SQLUSMALLINT item) {
     SQLCHAR text[128] = {};
@@ -75,9 +92,13 @@ odbc::Handle Database::connect(const QString& dataSource, const QString& userNam
     wipe(*password);
     const odbc::Connected connected =
         odbc::connectDataSource(connection.get(), dataSource.toUtf8(), userName.toUtf8(), secret);
-    wipe(secret);
     const QString context = u"Не удалось подключиться к базе данных «%1»:"_s.arg(dataSource);
-    odbc::check(connected.rc, connection, context, Error::Kind::Connection, connected.engine);
+    {
+        // Forgotten however this ends: kept only as long as the readers take to copy it.
+        const WipedAtEnd forgotten(secret);
+        odbc::check(connected.rc, connection, context, Error::Kind::Connection, connected.engine);
+        startReaders(connected.engine, dataSource, userName, secret);
+    }
     if (connected.engine == odbc::Engine::MariaDB && !connected.lockWaitSet) {
         // The data source's own initial statement took the driver's place: one statement more.
         odbc::Handle statement(SQL_HANDLE_STMT, connection.get());
@@ -86,6 +107,46 @@ odbc::Handle Database::connect(const QString& dataSource, const QString& userNam
                     context, Error::Kind::Connection, connected.engine);
     }
     return connection;
+}
+
+void Database::startReaders(odbc::Engine engine, const QString& dataSource, const QString& userName,
+                            const QByteArray& secret) {
+    m_readAhead.reset();
+    if (engine != odbc::Engine::MariaDB)
+        return;
+    if (std::optional<QByteArray> text = odbc::dataSourceConnectText(dataSource.toUtf8(), userName.toUtf8(), secret))
+        m_readAhead = std::make_unique<ReadAhead>(kReaders, std::move(*text));
+}
+
+bool Database::openReader(const QByteArray& connectText) {
+    odbc::Handle connection(SQL_HANDLE_DBC, m_environment.get());
+    const SQLRETURN rc = SQLDriverConnectA(
+        connection.get(), nullptr, const_cast<SQLCHAR*>(reinterpret_cast<const SQLCHAR*>(connectText.constData())),
+        SQLSMALLINT(connectText.size()), nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+    if (!odbc::succeeded(rc))
+        return false;
+    adopt(std::move(connection), QString(), QString());
+    return true;
+}
+
+bool Database::readsAhead() const {
+    return m_readAhead && m_connected && !m_lost && !m_inTransaction;
+}
+
+void Database::sendAhead(const QList<AheadRead>& reads) {
+    if (readsAhead())
+        m_readAhead->send(reads, aheadStamp());
+}
+
+void Database::dropAhead() {
+    if (m_readAhead)
+        m_readAhead->send({}, aheadStamp());
+}
+
+std::optional<AheadResult> Database::takeAhead(const QString& text, const QStringList& values) {
+    if (!readsAhead())
+        return std::nullopt;
+    return m_readAhead->take(text, values, aheadStamp());
 }
 
 void Database::adopt(odbc::Handle connection, const QString& dataSource, const QString& userName) {
@@ -132,6 +193,7 @@ void Database::close() {
             rollback();
         SQLDisconnect(handle());
     }
+    m_readAhead.reset();
     m_connection.reset();
     m_connected = false;
     m_lost = false;

@@ -2,11 +2,13 @@
 
 #include "Error.h"
 #include "OdbcHandle.h"
+#include "ReadAhead.h"
 
 #include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 
 namespace platform {
@@ -90,11 +92,21 @@ public:
     // identifiers.
     QString quoteIdentifier(const QString& name);
 
+    // Sends reads that a data change is about to ask for ahead, on the connection's readers (see
+    // ReadAhead), so that they travel at once; the queries that run them take their results. A
+    // server's connection has readers; on a file of this machine (SQLite) there is no link to
+    // save, and inside a transaction the reads must see its writes: then, and while the
+    // connection is lost, nothing is sent and the queries run them as always.
+    void sendAhead(const QList<AheadRead>& reads);
+    // Drops what was sent ahead and not taken.
+    void dropAhead();
+
 private:
     // The layer's queries run their statements on the connection's handle.
     friend class Query;
     friend class Statement;
     friend class CellStatement;
+    friend class ReadAhead;
     odbc::RawHandle handle() const { return m_connection.get(); }
     void attach(Query* query);
     void detach(Query* query);
@@ -108,11 +120,23 @@ private:
     // Counts the connections made: a result read on one is read on no other.
     quint64 connectionNumber() const { return m_connectionNumber; }
     void noteChange() { ++m_changes; }
+    // The result of a read sent ahead, for the query about to run it; nothing when it runs it
+    // itself.
+    std::optional<AheadResult> takeAhead(const QString& text, const QStringList& values);
+    bool readsAhead() const;
+    // What the connection had written, as reads sent ahead are stamped with.
+    quint64 aheadStamp() const { return (m_connectionNumber << 40) ^ m_changes; }
+    // A reader's connection: opened with the connection string of its program's connection, on
+    // the reader's thread. False when the driver refused it.
+    bool openReader(const QByteArray& connectText);
 
     void endTransaction(odbc::SmallInt completion);
     // A connection to the data source, the password asked for and forgotten.
     odbc::Handle connect(const QString& dataSource, const QString& userName);
     void adopt(odbc::Handle connection, const QString& dataSource, const QString& userName);
+    // The readers of a server's connection, connecting with the same password.
+    void startReaders(odbc::Engine engine, const QString& dataSource, const QString& userName,
+                      const QByteArray& secret);
 
     odbc::Handle m_environment;
     odbc::Handle m_connection;
@@ -127,6 +151,7 @@ private:
     QHash<QString, QString> m_primaryKeys;
     QHash<QString, QList<QStringList>> m_indexes;
     QList<Query*> m_queries;
+    std::unique_ptr<ReadAhead> m_readAhead;
 };
 
 // Runs the statements issued while it lives as one transaction: commit() makes them take

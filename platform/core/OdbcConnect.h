@@ -38,6 +38,11 @@ QByteArray driverLibrary(const QByteArray& dataSource);
 std::optional<QByteArray> connectionString(const Settings& settings, const QByteArray& user,
                                            const QByteArray& password);
 
+// The connection string that connectDataSource opens the data source with (its settings with the
+// session's defaults); nothing when it opens it by name alone. Wipe it after use.
+std::optional<QByteArray> dataSourceConnectText(const QByteArray& dataSource, const QByteArray& user,
+                                                const QByteArray& password);
+
 // The engine whose driver the library is, told by its file name (Debian's libsqlite3odbc.so and
 // libmaodbc.so); Other for any other.
 Engine driverEngine(const QByteArray& library);
