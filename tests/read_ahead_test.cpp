@@ -27,8 +27,8 @@ class ReadAheadTest : public test::PlatformTest {
     Q_OBJECT
 private slots:
     void readsTravelOnAReader();
-    void followUpBindsTheFirstRow_data();
-    void followUpBindsTheFirstRow();
+    void followUpsBindTheirRows_data();
+    void followUpsBindTheirRows();
     void readsSeeWhatTheConnectionWrote_data();
     void readsSeeWhatTheConnectionWrote();
     void failedReadReportsTheEngineError();
@@ -95,18 +95,24 @@ void ReadAheadTest::readsTravelOnAReader() {
     QCOMPARE(query.fieldByName(u"id"_s), own);
 }
 
-void ReadAheadTest::followUpBindsTheFirstRow_data() {
+void ReadAheadTest::followUpsBindTheirRows_data() {
     QTest::addColumn<QStringList>("names");
-    QTest::addColumn<QString>("bound");
-    QTest::newRow("first of two rows") << QStringList{u"first"_s, u"second"_s} << u"first"_s;
-    QTest::newRow("no row: an empty value") << QStringList{} << QString();
+    QTest::addColumn<bool>("forEachRow");
+    // The values the follow-ups were sent with: what a reader answers.
+    QTest::addColumn<QStringList>("sent");
+    const QStringList two = {u"first"_s, u"second"_s};
+    QTest::newRow("first of two rows") << two << false << QStringList{u"first"_s};
+    QTest::newRow("first row of none: an empty value") << QStringList{} << false << QStringList{QString()};
+    QTest::newRow("each of two rows") << two << true << two;
+    QTest::newRow("each row of none: no follow-up") << QStringList{} << true << QStringList{};
 }
 
-void ReadAheadTest::followUpBindsTheFirstRow() {
+void ReadAheadTest::followUpsBindTheirRows() {
     if (test::testEngine() != test::Engine::MariaDB)
         QSKIP("a file of this machine has no link to save: its reads are never sent ahead");
     QFETCH(QStringList, names);
-    QFETCH(QString, bound);
+    QFETCH(bool, forEachRow);
+    QFETCH(QStringList, sent);
     for (const QString& name : std::as_const(names))
         inventory().exec(u"INSERT INTO db_working_group (working_group_name, description) VALUES (:n, 'd')"_s, {name});
     awaitReaders();
@@ -115,19 +121,29 @@ void ReadAheadTest::followUpBindsTheFirstRow() {
     platform::AheadRead read = platform::Query::firstWindowRead(groups, {});
     read.thenText = platform::Query::firstWindowRead(kAnsweredBy, {}).text;
     read.thenColumn = u"WORKING_GROUP_NAME"_s; // as a column is found by its name: in any case
+    read.thenForEachRow = forEachRow;
     connection().sendAhead({read});
 
-    // As a data-change handler does: the list opens, then the next one with its first row's value.
+    // As a data-change handler or the machine summary does: the list opens, then the next one
+    // with a value of its rows.
     platform::Query list(connection(), u"list"_s);
     list.setSql(groups);
     list.open();
+    QCOMPARE(list.recordCount(), int(names.size()));
     platform::Query next(connection(), u"next"_s);
     next.setSql(kAnsweredBy);
-    next.setParam(0, list.fieldByName(u"working_group_name"_s));
+    for (const QString& value : std::as_const(sent)) {
+        next.close();
+        next.setParam(0, value);
+        next.open();
+        QCOMPARE(next.fieldByName(u"value"_s), value);
+        QVERIFY2(next.fieldByName(u"id"_s) != own, qPrintable(value));
+    }
+    // A value no follow-up was sent with runs on the query's own connection.
+    next.close();
+    next.setParam(0, u"unsent"_s);
     next.open();
-    QCOMPARE(next.fieldByName(u"value"_s), bound);
-    QVERIFY(next.fieldByName(u"id"_s) != own);
-    QCOMPARE(list.recordCount(), int(names.size()));
+    QCOMPARE(next.fieldByName(u"id"_s), own);
 }
 
 void ReadAheadTest::readsSeeWhatTheConnectionWrote_data() {

@@ -16,9 +16,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The readers of a server's connection: as many as the reads of one step of a data change that
-// travel at once, less those a reader reads right after another.
-constexpr int kReaders = 4;
+// The readers of a server's connection: enough for the reads of a machine row to take two round
+// trips and those of the machine summary four; each is a connection more on the server.
+constexpr int kReaders = 5;
 
 // Wipes a secret when its scope ends.
 class WipedAtEnd {
@@ -90,14 +90,17 @@ odbc::Handle Database::connect(const QString& dataSource, const QString& userNam
     odbc::Handle connection(SQL_HANDLE_DBC, m_environment.get());
     QByteArray secret = password->toUtf8();
     wipe(*password);
-    const odbc::Connected connected =
-        odbc::connectDataSource(connection.get(), dataSource.toUtf8(), userName.toUtf8(), secret);
+    // The connection string is kept for a server's readers, which copy it.
+    odbc::Connected connected =
+        odbc::connectDataSource(connection.get(), dataSource.toUtf8(), userName.toUtf8(), secret, true);
+    wipe(secret);
     const QString context = u"Не удалось подключиться к базе данных «%1»:"_s.arg(dataSource);
     {
-        // Forgotten however this ends: kept only as long as the readers take to copy it.
-        const WipedAtEnd forgotten(secret);
+        // Forgotten however this ends.
+        QByteArray text = connected.text ? std::move(*connected.text) : QByteArray();
+        const WipedAtEnd forgotten(text);
         odbc::check(connected.rc, connection, context, Error::Kind::Connection, connected.engine);
-        startReaders(connected.engine, dataSource, userName, secret);
+        startReaders(connected.engine, text);
     }
     if (connected.engine == odbc::Engine::MariaDB && !connected.lockWaitSet) {
         // The data source's own initial statement took the driver's place: one statement more.
@@ -109,13 +112,10 @@ odbc::Handle Database::connect(const QString& dataSource, const QString& userNam
     return connection;
 }
 
-void Database::startReaders(odbc::Engine engine, const QString& dataSource, const QString& userName,
-                            const QByteArray& secret) {
+void Database::startReaders(odbc::Engine engine, const QByteArray& connectText) {
     m_readAhead.reset();
-    if (engine != odbc::Engine::MariaDB)
-        return;
-    if (std::optional<QByteArray> text = odbc::dataSourceConnectText(dataSource.toUtf8(), userName.toUtf8(), secret))
-        m_readAhead = std::make_unique<ReadAhead>(kReaders, std::move(*text));
+    if (engine == odbc::Engine::MariaDB && !connectText.isEmpty())
+        m_readAhead = std::make_unique<ReadAhead>(kReaders, connectText);
 }
 
 bool Database::openReader(const QByteArray& connectText) {

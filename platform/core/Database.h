@@ -134,9 +134,8 @@ private:
     // A connection to the data source, the password asked for and forgotten.
     odbc::Handle connect(const QString& dataSource, const QString& userName);
     void adopt(odbc::Handle connection, const QString& dataSource, const QString& userName);
-    // The readers of a server's connection, connecting with the same password.
-    void startReaders(odbc::Engine engine, const QString& dataSource, const QString& userName,
-                      const QByteArray& secret);
+    // The readers of a server's connection, connecting with the connection string it used.
+    void startReaders(odbc::Engine engine, const QByteArray& connectText);
 
     odbc::Handle m_environment;
     odbc::Handle m_connection;
@@ -152,6 +151,24 @@ private:
     QHash<QString, QList<QStringList>> m_indexes;
     QList<Query*> m_queries;
     std::unique_ptr<ReadAhead> m_readAhead;
+};
+
+// Drops the reads sent ahead that are left when it ends (Database::dropAhead), however the
+// operation that sent them ends: what they read is only as new as that operation, and no later
+// statement takes it. Does nothing without a connection.
+class ReadsAheadDropped {
+public:
+    explicit ReadsAheadDropped(Database* database)
+        : m_database(database) {}
+    ~ReadsAheadDropped() {
+        if (m_database)
+            m_database->dropAhead();
+    }
+    ReadsAheadDropped(const ReadsAheadDropped&) = delete;
+    ReadsAheadDropped& operator=(const ReadsAheadDropped&) = delete;
+
+private:
+    Database* m_database;
 };
 
 // Runs the statements issued while it lives as one transaction: commit() makes them take

@@ -149,14 +149,8 @@ std::optional<QByteArray> connectText(const QByteArray& dataSource, Engine engin
 
 } // namespace
 
-std::optional<QByteArray> dataSourceConnectText(const QByteArray& dataSource, const QByteArray& user,
-                                                const QByteArray& password) {
-    bool lockWaitSet = false;
-    return connectText(dataSource, driverEngine(driverLibrary(dataSource)), user, password, lockWaitSet);
-}
-
 Connected connectDataSource(SQLHDBC connection, const QByteArray& dataSource, const QByteArray& user,
-                            const QByteArray& password) {
+                            const QByteArray& password, bool keepText) {
     Connected connected;
     connected.engine = driverEngine(driverLibrary(dataSource));
     bool lockWaitSet = false;
@@ -166,7 +160,10 @@ Connected connectDataSource(SQLHDBC connection, const QByteArray& dataSource, co
         connected.rc = SQLDriverConnectA(connection, nullptr, reinterpret_cast<SQLCHAR*>(text->data()),
                                          SQLSMALLINT(text->size()), nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
         connected.lockWaitSet = lockWaitSet;
-        wipe(*text);
+        if (keepText && succeeded(connected.rc))
+            connected.text = std::move(text);
+        else
+            wipe(*text);
         return connected;
     }
     // SQLConnect takes the three values apart, so no connection-string quoting is involved. It

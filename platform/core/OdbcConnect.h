@@ -38,11 +38,6 @@ QByteArray driverLibrary(const QByteArray& dataSource);
 std::optional<QByteArray> connectionString(const Settings& settings, const QByteArray& user,
                                            const QByteArray& password);
 
-// The connection string that connectDataSource opens the data source with (its settings with the
-// session's defaults); nothing when it opens it by name alone. Wipe it after use.
-std::optional<QByteArray> dataSourceConnectText(const QByteArray& dataSource, const QByteArray& user,
-                                                const QByteArray& password);
-
 // The engine whose driver the library is, told by its file name (Debian's libsqlite3odbc.so and
 // libmaodbc.so); Other for any other.
 Engine driverEngine(const QByteArray& library);
@@ -59,6 +54,10 @@ struct Connected {
     SQLRETURN rc = SQL_ERROR;
     Engine engine = Engine::Other;
     bool lockWaitSet = false;
+    // When asked for and the connect went through: the connection string it used, for more
+    // connections of the same kind (the password in it: wipe it after use). Nothing when it
+    // connected by the data source's name.
+    std::optional<QByteArray> text;
 };
 
 // Connects to the data source as the user with the password. The driver manager is given the
@@ -67,6 +66,6 @@ struct Connected {
 // does key by key, tens of keys, each read going through both files); otherwise the data source's
 // name, the user and the password apart, and the driver reads the settings itself.
 Connected connectDataSource(SQLHDBC connection, const QByteArray& dataSource, const QByteArray& user,
-                            const QByteArray& password);
+                            const QByteArray& password, bool keepText = false);
 
 } // namespace platform::odbc

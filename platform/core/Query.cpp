@@ -34,23 +34,6 @@ private:
     Statement& m_statement;
 };
 
-// Drops the reads sent ahead for a data change that are left when it is over, however it ends:
-// what they read is only as new as the change, and no later statement takes it.
-class AheadEnd {
-public:
-    explicit AheadEnd(Database* database)
-        : m_database(database) {}
-    ~AheadEnd() {
-        if (m_database)
-            m_database->dropAhead();
-    }
-    AheadEnd(const AheadEnd&) = delete;
-    AheadEnd& operator=(const AheadEnd&) = delete;
-
-private:
-    Database* m_database;
-};
-
 // A window of a plain SELECT's rows.
 QString windowText(const QString& driverText, int limit, int offset) {
     return u"%1 LIMIT %2 OFFSET %3"_s.arg(driverText, QString::number(limit), QString::number(offset));
@@ -366,7 +349,7 @@ void Query::startResult(int keep) {
     emit aboutToReset();
     setCurrent(current);
     take(Step::Started);
-    const AheadEnd aheadEnd(currentRowRead() ? m_database : nullptr);
+    const ReadsAheadDropped dropped(currentRowRead() ? m_database : nullptr);
     emit reset();
     notifyDataChange(QString());
 }
@@ -514,7 +497,7 @@ void Query::moveTo(int row) {
     }
     setCurrent(row);
     take(Step::Moved);
-    const AheadEnd aheadEnd(currentRowRead() ? m_database : nullptr);
+    const ReadsAheadDropped dropped(currentRowRead() ? m_database : nullptr);
     emit currentRowChanged(row);
     notifyDataChange(QString());
 }

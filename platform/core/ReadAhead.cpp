@@ -116,7 +116,9 @@ private:
     std::thread m_thread;
 };
 
-ReadAhead::ReadAhead(int connections, QByteArray connectText) {
+ReadAhead::ReadAhead(int connections, QByteArray connectText)
+    : m_held(size_t(connections))
+    , m_busy(size_t(connections), false) {
     for (int i = 0; i < connections; ++i)
         m_readers.push_back(std::make_unique<Reader>(*this, i, connectText));
     wipe(connectText);
@@ -137,9 +139,8 @@ void ReadAhead::readerReady(int reader, bool ready) {
         const std::lock_guard lock(m_mutex);
         m_readersReady += ready ? 1 : -1;
         // Its texts go to the others.
-        if (!ready)
-            m_readerOf.removeIf(
-                [reader](const QHash<QString, int>::iterator& entry) { return entry.value() == reader; });
+        m_held[size_t(reader)].clear();
+        m_busy[size_t(reader)] = ready;
     }
     m_changed.notify_all();
 }
@@ -183,27 +184,72 @@ void ReadAhead::send(const QList<AheadRead>& reads, quint64 stamp) {
     m_changed.notify_all();
 }
 
+std::deque<std::shared_ptr<ReadAhead::Job>>::iterator ReadAhead::pick(int reader) {
+    const auto heldBy = [&](const QString& text, size_t other) {
+        return m_held[other].contains(text);
+    };
+    const auto first = [&](auto&& wanted) {
+        return std::find_if(m_queue.begin(), m_queue.end(), wanted);
+    };
+    auto job = first([&](const std::shared_ptr<Job>& queued) { return heldBy(queued->read.text, size_t(reader)); });
+    if (job != m_queue.end())
+        return job;
+    job = first([&](const std::shared_ptr<Job>& queued) {
+        for (size_t other = 0; other < m_held.size(); ++other) {
+            if (heldBy(queued->read.text, other))
+                return false;
+        }
+        return true;
+    });
+    if (job != m_queue.end())
+        return job;
+    return first([&](const std::shared_ptr<Job>& queued) {
+        for (size_t other = 0; other < m_held.size(); ++other) {
+            if (heldBy(queued->read.text, other) && !m_busy[other])
+                return false;
+        }
+        return true;
+    });
+}
+
 std::shared_ptr<ReadAhead::Job> ReadAhead::nextJob(int reader, bool wait, bool& stopped) {
     std::unique_lock lock(m_mutex);
     for (;;) {
         std::erase_if(m_queue, [](const std::shared_ptr<Job>& job) { return job->state != Job::State::Queued; });
-        const auto mine = std::find_if(m_queue.begin(), m_queue.end(), [&](const std::shared_ptr<Job>& job) {
-            return m_readerOf.value(job->read.text, reader) == reader;
-        });
+        const auto mine = pick(reader);
         if (mine != m_queue.end()) {
             std::shared_ptr<Job> job = std::move(*mine);
             m_queue.erase(mine);
             job->state = Job::State::Running;
-            m_readerOf.insert(job->read.text, reader);
-            if (job->then && !m_readerOf.contains(job->then->read.text))
-                m_readerOf.insert(job->then->read.text, reader);
+            m_busy[size_t(reader)] = true;
+            m_held[size_t(reader)].insert(job->read.text);
+            if (job->then && !job->read.thenForEachRow)
+                m_held[size_t(reader)].insert(job->then->read.text);
             return job;
+        }
+        if (m_busy[size_t(reader)]) {
+            // Others may have left a read of its texts to it, which they take now.
+            m_busy[size_t(reader)] = false;
+            m_changed.notify_all();
         }
         stopped = m_stopping;
         if (m_stopping || !wait)
             return nullptr;
         m_changed.wait(lock);
     }
+}
+
+void ReadAhead::queueForEachRow(const std::shared_ptr<Job>& job, const AheadResult& result, int column) {
+    auto at = m_queue.begin();
+    for (const QStringList& row : result.rows) {
+        auto next = std::make_shared<Job>();
+        next->read.text = job->then->read.text;
+        next->read.values = {row.value(column)};
+        m_sent.push_back(next);
+        at = std::next(m_queue.insert(at, next));
+    }
+    job->then->state = Job::State::TakenBack;
+    std::erase(m_sent, job->then);
 }
 
 std::shared_ptr<ReadAhead::Job> ReadAhead::finished(const std::shared_ptr<Job>& job,
@@ -216,6 +262,8 @@ std::shared_ptr<ReadAhead::Job> ReadAhead::finished(const std::shared_ptr<Job>& 
             const int column = result ? indexOfColumn(result->columns, job->read.thenColumn) : -1;
             if (column < 0 || m_stopping) {
                 job->then->state = Job::State::TakenBack;
+            } else if (job->read.thenForEachRow) {
+                queueForEachRow(job, *result, column);
             } else {
                 job->then->read.values = {result->rows.empty() ? QString() : result->rows.front().value(column)};
                 job->then->valuesKnown = true;
@@ -243,7 +291,7 @@ std::optional<AheadResult> ReadAhead::take(const QString& text, const QStringLis
         });
         if (known != m_sent.end()) {
             const std::shared_ptr<Job> job = *known;
-            if (job->state == Job::State::Running || (job->state == Job::State::Queued && m_readersReady > 0)) {
+            if (job->state == Job::State::Running || (job->state == Job::State::Queued && allReady())) {
                 m_changed.wait(lock);
                 continue;
             }
@@ -262,8 +310,8 @@ std::optional<AheadResult> ReadAhead::take(const QString& text, const QStringLis
             if (job->read.text != text || job->valuesKnown || job->state != Job::State::Queued)
                 return false;
             const std::shared_ptr<Job> parent = job->parent.lock();
-            return parent && (parent->state == Job::State::Running ||
-                              (parent->state == Job::State::Queued && m_readersReady > 0));
+            return parent &&
+                   (parent->state == Job::State::Running || (parent->state == Job::State::Queued && allReady()));
         });
         if (!followUpComing)
             return std::nullopt;

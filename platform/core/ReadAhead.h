@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QByteArray>
-#include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <condition_variable>
@@ -20,11 +20,14 @@ namespace platform {
 struct AheadRead {
     QString text;
     QStringList values;
-    // A read that follows from this one: its text, sent on the same connection as soon as this
-    // one is read, with the value of this column in the first row of the result (an empty text
-    // when there is none) as its one value. No text: none.
+    // A read that follows from this one: its text, sent as soon as this one is read, with the
+    // value of this column in the first row of the result (an empty text when there is none)
+    // as its one value, on the same connection; or, `thenForEachRow`, one such read for every
+    // row, with that row's value (none when there is no row), on whichever reader is free. No
+    // text: none.
     QString thenText;
     QString thenColumn;
+    bool thenForEachRow = false;
 };
 
 // What a read gave: the result's columns and all its rows.
@@ -37,8 +40,8 @@ struct AheadResult {
 // reads a data change is about to ask for at the same time, so that a server a network away
 // answers them in one round trip instead of one each. They only read: every write stays on the
 // program's connection. A query takes a read's result instead of running it; a read that no
-// connection has begun by then is taken back and the query runs it itself, so a reader slow to
-// connect or busy never holds the window up longer than running the read itself would.
+// reader has begun while one of them is still connecting (at the program's start) is taken back
+// and the query runs it itself, so readers slow to connect never hold the window up.
 class ReadAhead {
 public:
     // Connects `connections` readers to the data source, each on its thread, with the
@@ -67,6 +70,10 @@ private:
     std::shared_ptr<Job> finished(const std::shared_ptr<Job>& job, std::optional<AheadResult> result);
     void dropAll();
     void readerReady(int reader, bool ready);
+    // The read a reader takes next from the queue; end() when there is none for it now.
+    std::deque<std::shared_ptr<Job>>::iterator pick(int reader);
+    // The reads that follow from each row of a job's result, first in the queue.
+    void queueForEachRow(const std::shared_ptr<Job>& job, const AheadResult& result, int column);
 
     std::mutex m_mutex;
     std::condition_variable m_changed;
@@ -75,12 +82,16 @@ private:
     std::vector<std::shared_ptr<Job>> m_sent;
     quint64 m_stamp = 0;
     bool m_stopping = false;
-    // Readers connected and reading: a read none of them has begun is waited for while there is
-    // one, and taken back while there is none (still connecting, or all gone).
+    // Readers connected and reading: a read none of them has begun is waited for while all of
+    // them are, and taken back while one is still connecting or gone (the query is then no
+    // slower than running it itself, while the readers connect at its start).
     int m_readersReady = 0;
-    // The reader that reads a text, once one has: it keeps the text prepared, so that each
-    // statement is prepared on one connection once rather than on every one in turn.
-    QHash<QString, int> m_readerOf;
+    bool allReady() const { return m_readersReady == int(m_readers.size()); }
+    // The texts each reader holds prepared, and whether it is reading: a reader takes a read of
+    // a text it holds first, then one of a text that none holds, then one whose readers are all
+    // busy, so that a statement is prepared on as few connections as keep the reads moving.
+    std::vector<QSet<QString>> m_held;
+    std::vector<bool> m_busy;
     std::vector<std::unique_ptr<Reader>> m_readers;
 };
 
