@@ -15,6 +15,7 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace bench {
@@ -124,8 +125,8 @@ void writeDue(Direction& direction, std::int64_t now) {
 
 } // namespace
 
-Forwarder::Forwarder(const Upstream& upstream, std::int64_t oneWayDelayNs)
-    : m_upstream(upstream)
+Forwarder::Forwarder(Upstream upstream, std::int64_t oneWayDelayNs)
+    : m_upstream(std::move(upstream))
     , m_delayNs(oneWayDelayNs) {
     m_listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};

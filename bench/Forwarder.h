@@ -27,7 +27,7 @@ public:
         int port = 0;
     };
 
-    Forwarder(const Upstream& upstream, std::int64_t oneWayDelayNs);
+    Forwarder(Upstream upstream, std::int64_t oneWayDelayNs);
     ~Forwarder();
     Forwarder(const Forwarder&) = delete;
     Forwarder& operator=(const Forwarder&) = delete;

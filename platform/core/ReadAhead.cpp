@@ -40,42 +40,61 @@ public:
     Reader& operator=(const Reader&) = delete;
 
 private:
+    // Counts a reader as ready while it reads, however its reading ends.
+    class Ready {
+    public:
+        Ready(ReadAhead& owner, int index)
+            : m_owner(owner)
+            , m_index(index) {
+            m_owner.readerReady(m_index, true);
+        }
+        ~Ready() { m_owner.readerReady(m_index, false); }
+        Ready(const Ready&) = delete;
+        Ready& operator=(const Ready&) = delete;
+
+    private:
+        ReadAhead& m_owner;
+        int m_index;
+    };
+
     static void run(ReadAhead& owner, int index, QByteArray& connectText) noexcept {
         try {
             Database connection;
             const bool connected = connection.openReader(connectText);
             wipe(connectText);
-            if (!connected)
-                return;
-            owner.readerReady(index, true);
-            QHash<QString, std::shared_ptr<Statement>> statements;
-            // Texts that ran by their text: prepared apart while there is nothing to read, so
-            // that their next run is one round trip rather than two.
-            QStringList unprepared;
-            const auto ran = [&](const std::shared_ptr<Job>& job) {
-                std::optional<AheadResult> result = read(connection, statements, job->read);
-                if (result && !unprepared.contains(job->read.text))
-                    unprepared.append(job->read.text);
-                return owner.finished(job, std::move(result));
-            };
-            for (;;) {
-                bool stopped = false;
-                const std::shared_ptr<Job> job = owner.nextJob(index, unprepared.isEmpty(), stopped);
-                if (stopped)
-                    break;
-                if (job) {
-                    if (const std::shared_ptr<Job> then = ran(job))
-                        ran(then);
-                } else {
-                    prepare(statements, unprepared.takeFirst());
-                }
-                if (connection.lost())
-                    break;
-            }
-            owner.readerReady(index, false);
+            if (connected)
+                readUntilStopped(owner, index, connection);
         } catch (const std::exception&) {
-            // Out of memory or threads: this reader reads nothing more; the queries run the reads.
+            // No memory or no thread: this reader reads nothing more; the queries run the reads.
             wipe(connectText);
+        }
+    }
+
+    static void readUntilStopped(ReadAhead& owner, int index, Database& connection) {
+        const Ready ready(owner, index);
+        QHash<QString, std::shared_ptr<Statement>> statements;
+        // Texts that ran by their text: prepared apart while there is nothing to read, so that
+        // their next run is one round trip rather than two.
+        QStringList unprepared;
+        const auto ran = [&](const std::shared_ptr<Job>& job) {
+            std::optional<AheadResult> result = read(connection, statements, job->read);
+            if (result && !unprepared.contains(job->read.text))
+                unprepared.append(job->read.text);
+            return owner.finished(job, std::move(result));
+        };
+        for (;;) {
+            bool stopped = false;
+            const std::shared_ptr<Job> job = owner.nextJob(index, unprepared.isEmpty(), stopped);
+            if (stopped)
+                return;
+            if (job) {
+                if (const std::shared_ptr<Job> then = ran(job))
+                    ran(then);
+            } else {
+                prepare(statements, unprepared.takeFirst());
+            }
+            if (connection.lost())
+                return;
         }
     }
 
@@ -83,8 +102,8 @@ private:
         try {
             if (const std::shared_ptr<Statement> statement = statements.value(text))
                 statement->prepareForNextRun();
-        } catch (const Error&) {
-            // Left to its next run, which reports nothing but reads it anew.
+        } catch (const std::exception&) {
+            // Left to its next run, which prepares it anew.
             statements.remove(text);
         }
     }
@@ -105,9 +124,9 @@ private:
                 result.rows.push_back(std::move(*row));
             statement->closeResult();
             return result;
-        } catch (const Error&) {
-            // The query runs it itself and reports what the engine says; a statement that failed
-            // is prepared anew next time.
+        } catch (const std::exception&) {
+            // The query runs it itself and reports what the engine says (or that there is no
+            // memory); a statement that failed is prepared anew next time.
             statements.remove(read.text);
             return std::nullopt;
         }
