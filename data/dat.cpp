@@ -112,7 +112,7 @@ void TDM::keepReferencesWhole() {
 
 void TDM::sendMachineReadsAhead() {
     // As DataSource2DataChange decides whether it reads.
-    if (!connected() || !hasRows(Query1) || !hasRows(Query2))
+    if (!Database1->readsAhead() || !connected() || !hasRows(Query1) || !hasRows(Query2))
         return;
     const QString machine = Query2->fieldByName(u"id_machine"_s);
     const auto read = [&machine](const QString& statement) {

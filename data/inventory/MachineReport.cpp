@@ -320,6 +320,8 @@ void addShares(TReport_machine& report, ReportText& text, const ReportQueries& q
 } // namespace
 
 void sendReportReadsAhead(platform::Database& database, const platform::Query& machine) {
+    if (!database.readsAhead())
+        return;
     const TDB_machine row = machineFrom(machine);
     const auto read = [](const QString& statement, const QString& value) {
         return platform::Query::firstWindowRead(statement, {value});

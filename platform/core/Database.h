@@ -98,6 +98,8 @@ public:
     // save, and inside a transaction the reads must see its writes: then, and while the
     // connection is lost, nothing is sent and the queries run them as always.
     void sendAhead(const QList<AheadRead>& reads);
+    // Whether reads sent now would travel ahead: the caller need not make them otherwise.
+    bool readsAhead() const;
     // Drops what was sent ahead and not taken.
     void dropAhead();
 
@@ -123,7 +125,6 @@ private:
     // The result of a read sent ahead, for the query about to run it; nothing when it runs it
     // itself.
     std::optional<AheadResult> takeAhead(const QString& text, const QStringList& values);
-    bool readsAhead() const;
     // What the connection had written, as reads sent ahead are stamped with.
     quint64 aheadStamp() const { return (m_connectionNumber << 40) ^ m_changes; }
     // A reader's connection: opened with the connection string of its program's connection, on
