@@ -1,6 +1,7 @@
 #include "SizeRun.h"
 
 #include "Error.h"
+#include "Forwarder.h"
 #include "HistoryWindow.h"
 #include "Measure.h"
 #include "Native.h"
@@ -56,6 +57,13 @@ const QList<std::pair<QString, QString>>& operationNames() {
 
 bool isClick(const QString& operation) {
     return operation.endsWith(u"_move"_s) || operation.endsWith(u"_tab"_s);
+}
+
+bool isFelt(const QString& operation) {
+    static const QStringList felt = {u"start_up"_s, u"machine_move"_s, u"working_group_move"_s,
+                                     u"hub_move"_s, u"users_tab"_s,    u"first_tab"_s,
+                                     u"report"_s,   u"user_editor"_s,  u"machine_save"_s};
+    return felt.contains(operation);
 }
 
 namespace {
@@ -618,6 +626,52 @@ SizeResult runSize(test::Engine engine, const InventorySize& size, int repetitio
     if (const std::optional<QString> xDisplay = benchDisplay(); xDisplay && profiled.isEmpty())
         result.painted += paintedOnDisplay(*xDisplay, repetitions);
     return result;
+}
+
+QList<LatencyFigure> runLatency(const InventorySize& size, int repetitions, const QList<qint64>& oneWayDelaysNs) {
+    test::TestInteraction ui;
+    test::TestDatabase database(test::Engine::MariaDB);
+    const std::optional<MariaServer> server = MariaServer::fromEnvironment();
+    if (!server)
+        throw platform::Error(u"no MariaDB server named (ORVELLA_TEST_MARIADB_SOCKET or _PORT, _PASSWORD)"_s);
+    const QString label = u"mariadb "_s + size.name;
+    progress(label + u": generating "_s + QString::number(size.machines) + u" machines"_s);
+    fillInventory(database, size);
+    QList<LatencyFigure> figures;
+    for (const qint64 delayNs : oneWayDelaysNs) {
+        const Forwarder link({server->socket, server->port}, delayNs);
+        database.setDataSourceEntry("SERVER", u"127.0.0.1"_s);
+        database.setDataSourceEntry("PORT", QString::number(link.port()));
+        database.setDataSourceEntry("SOCKET", QString());
+        ProgramRun program(ui);
+        for (const Operation& operation : program.operations()) {
+            if (!isFelt(operation.name))
+                continue;
+            // Once first: a tab shown for the first time makes its grids.
+            operation.prepare();
+            operation.act();
+            program.expectQuiet(operation.name);
+            QList<qint64> times, roundTrips;
+            for (int i = 0; i < repetitions; ++i) {
+                operation.prepare();
+                const std::uint64_t before = link.roundTrips();
+                times.append(timeOf(operation.act));
+                roundTrips.append(qint64(link.roundTrips() - before));
+                program.expectQuiet(operation.name);
+            }
+            const LatencyFigure figure{delayNs,        operation.name,     median(times),
+                                       longest(times), median(roundTrips), longest(roundTrips)};
+            progress(u"%1, %2 µs each way: %3 %4 µs (worst %5), %6 round trips"_s.arg(label)
+                         .arg(delayNs / 1000)
+                         .arg(operation.name)
+                         .arg(figure.medianNs / 1000)
+                         .arg(figure.worstNs / 1000)
+                         .arg(figure.roundTrips));
+            figures.append(figure);
+        }
+        program.stop();
+    }
+    return figures;
 }
 
 } // namespace bench

@@ -75,4 +75,23 @@ QList<PaintedFigure> runPainted(const QString& display, int repetitions);
 // The operations that runPainted measures.
 bool isClick(const QString& operation);
 
+// One operation through a link of one delay: the painted time (median and slowest of the runs)
+// and the round trips of the link it took (median and most).
+struct LatencyFigure {
+    qint64 oneWayDelayNs = 0;
+    QString operation;
+    qint64 medianNs = 0;
+    qint64 worstNs = 0;
+    qint64 roundTrips = 0;
+    qint64 mostRoundTrips = 0;
+};
+
+// The operations a person waits for at the window, which the latency mode measures.
+bool isFelt(const QString& operation);
+
+// Builds the inventory of that size on MariaDB, then, for each one-way delay, puts a forwarder
+// of that delay between the program and the server and measures the felt operations painted,
+// `repetitions` times each after one run that is not counted.
+QList<LatencyFigure> runLatency(const InventorySize& size, int repetitions, const QList<qint64>& oneWayDelaysNs);
+
 } // namespace bench

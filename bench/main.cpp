@@ -3,6 +3,7 @@
 // statements through the engine's own C client library in this process.
 //
 //   orvella_bench [--engines sqlite,mariadb] [--sizes S,M,L] [--repetitions N]
+//   orvella_bench --latency 0.5,5 [--sizes S,L] [--repetitions N]
 //
 // Each engine and size runs in a process of its own (the program's peak memory is then its own);
 // this one prints the table and the machine-readable lines
@@ -12,6 +13,11 @@
 // painted (median and worst), and the whole process of the program to its painted window against
 // an empty Qt window (bench/EmptyWindow.cpp): offscreen, and on the X display that
 // ORVELLA_BENCH_DISPLAY names (scripts/bench starts an Xvfb for it).
+//
+// With --latency, MariaDB alone through a loopback forwarder (bench/Forwarder.h) of each one-way
+// delay given in ms: the operations a person waits for, painted, median and worst, and the round
+// trips of the link each took, in the lines mariadb.latency_<delay µs>us.<operation> <size>
+// <median_us> <worst_us> <round_trips> <most_round_trips>.
 //
 // For a closer look, ORVELLA_BENCH_STATEMENTS=1 prints the statements of each operation as the
 // program ran them (its first run and its last), and ORVELLA_BENCH_PROFILE=<operation>[,…] repeats
@@ -29,6 +35,7 @@
 
 #include <QCoreApplication>
 #include <QHash>
+#include <QMap>
 #include <QProcess>
 #include <cstdio>
 
@@ -39,6 +46,7 @@ namespace {
 constexpr int kDefaultRepetitions = 21;
 const char* const kRunOption = "--run";
 const char* const kPaintedOption = "--painted";
+const char* const kLatencyRunOption = "--latency-run";
 
 void print(const QString& text) {
     std::fputs(text.toUtf8().constData(), stdout);
@@ -50,6 +58,8 @@ struct Options {
     QStringList engines;
     QStringList sizes;
     int repetitions = kDefaultRepetitions;
+    // One-way delays of the latency mode, in ms; none: the ordinary run.
+    QStringList latencies;
 };
 
 QString optionValue(const QStringList& arguments, const QString& name, const QString& fallback) {
@@ -68,6 +78,14 @@ Options parseOptions(const QStringList& arguments) {
         throw platform::Error(u"--repetitions wants a positive number"_s);
     for (const QString& size : std::as_const(options.sizes))
         bench::inventorySize(size);
+    if (arguments.contains(u"--latency"_s)) {
+        options.latencies = optionValue(arguments, u"--latency"_s, u"0.5,5"_s).split(u',', Qt::SkipEmptyParts);
+        for (const QString& delay : std::as_const(options.latencies)) {
+            bool isNumber = false;
+            if (delay.toDouble(&isNumber) < 0 || !isNumber)
+                throw platform::Error(u"--latency wants one-way delays in ms, such as 0.5,5"_s);
+        }
+    }
     return options;
 }
 
@@ -114,6 +132,25 @@ int runPaintedOnly(int argc, char** argv, int repetitions) {
     platform::Application application(argc, argv);
     for (const bench::PaintedFigure& figure : bench::runPainted(u"xvfb"_s, repetitions))
         print(u"@painted %1 %2 %3"_s.arg(figure.operation).arg(figure.medianNs).arg(figure.worstNs));
+    return 0;
+}
+
+// The latency mode at one size, in a process of its own: MariaDB through a forwarder of each
+// delay (in ns).
+int runLatencyOne(int argc, char** argv, const QString& sizeName, int repetitions, const QString& delays) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("ORVELLA_TEST_ENGINE", "mariadb");
+    platform::Application application(argc, argv);
+    QList<qint64> delaysNs;
+    for (const QString& delay : delays.split(u',', Qt::SkipEmptyParts))
+        delaysNs.append(delay.toLongLong());
+    for (const bench::LatencyFigure& figure : bench::runLatency(bench::inventorySize(sizeName), repetitions, delaysNs))
+        print(u"@latency %1 %2 %3 %4 %5 %6"_s.arg(figure.oneWayDelayNs)
+                  .arg(figure.operation)
+                  .arg(figure.medianNs)
+                  .arg(figure.worstNs)
+                  .arg(figure.roundTrips)
+                  .arg(figure.mostRoundTrips));
     return 0;
 }
 
@@ -326,9 +363,92 @@ void printTable(const Options& options, const Collected& collected) {
     }
 }
 
+// By one-way delay (ns), operation and size.
+using LatencyResults = QMap<qint64, QHash<QString, QHash<QString, bench::LatencyFigure>>>;
+
+QString milli(qint64 ns) {
+    return QString::number(double(ns) / 1e6, 'f', 2);
+}
+
+void printLatencyTable(const Options& options, const LatencyResults& results) {
+    const QList<int> widths = {46, 6, 28, 28, 28};
+    print(QString());
+    print(u"== mariadb through a loopback link that delays each packet in each direction: painted, median / worst"_s
+          u" of %1 in ms, and the link's round trips (median, most)"_s.arg(options.repetitions));
+    QStringList heads = {u"operation"_s, u"size"_s};
+    for (auto delay = results.keyBegin(); delay != results.keyEnd(); ++delay)
+        heads.append(milli(*delay) + u" ms each way"_s);
+    print(row(heads, widths));
+    for (const auto& [name, title] : bench::operationNames()) {
+        if (!bench::isFelt(name))
+            continue;
+        for (const QString& size : options.sizes) {
+            QStringList cells = {size == options.sizes.first() ? title : QString(), size};
+            for (auto delay = results.keyBegin(); delay != results.keyEnd(); ++delay) {
+                const bench::LatencyFigure figure = results.value(*delay).value(name).value(size);
+                cells.append(u"%1 / %2, %3 (%4) rt"_s.arg(milli(figure.medianNs), milli(figure.worstNs))
+                                 .arg(figure.roundTrips)
+                                 .arg(figure.mostRoundTrips));
+            }
+            print(row(cells, widths));
+        }
+    }
+    print(QString());
+    for (auto delay = results.keyBegin(); delay != results.keyEnd(); ++delay) {
+        for (const auto& [name, title] : bench::operationNames()) {
+            for (const QString& size : options.sizes) {
+                if (!results.value(*delay).value(name).contains(size))
+                    continue;
+                const bench::LatencyFigure figure = results.value(*delay).value(name).value(size);
+                print(u"mariadb.latency_%1us.%2 %3 %4 %5 %6 %7"_s.arg((*delay + 500) / 1000)
+                          .arg(name, size, micro(figure.medianNs), micro(figure.worstNs))
+                          .arg(figure.roundTrips)
+                          .arg(figure.mostRoundTrips));
+            }
+        }
+    }
+}
+
+int runLatencyAll(const Options& options) {
+    QStringList delaysNs;
+    for (const QString& delay : options.latencies)
+        delaysNs.append(QString::number(qint64(delay.toDouble() * 1e6)));
+    LatencyResults results;
+    for (const QString& size : options.sizes) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(
+            QCoreApplication::applicationFilePath(),
+            {QString::fromLatin1(kLatencyRunOption), size, QString::number(options.repetitions), delaysNs.join(u',')});
+        if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+            std::fprintf(stderr, "the latency run at %s failed\n", qPrintable(size));
+            return 1;
+        }
+        for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
+            const QStringList fields = QString::fromUtf8(line).split(u' ', Qt::SkipEmptyParts);
+            if (fields.size() != 7 || fields.at(0) != u"@latency"_s)
+                continue;
+            const qint64 delay = fields.at(1).toLongLong();
+            results[delay][fields.at(2)][size] = {delay,
+                                                  fields.at(2),
+                                                  fields.at(3).toLongLong(),
+                                                  fields.at(4).toLongLong(),
+                                                  fields.at(5).toLongLong(),
+                                                  fields.at(6).toLongLong()};
+        }
+    }
+    printLatencyTable(options, results);
+    return 0;
+}
+
 int runAll(int argc, char** argv) {
     QCoreApplication application(argc, argv);
     const Options options = parseOptions(QCoreApplication::arguments());
+    if (!options.latencies.isEmpty()) {
+        if (!bench::mariaDbClientBuiltIn() || !bench::MariaServer::fromEnvironment())
+            throw platform::Error(u"the latency mode needs a MariaDB server (ORVELLA_TEST_MARIADB_SOCKET or _PORT)"_s);
+        return runLatencyAll(options);
+    }
     if (!options.engines.contains(u"mariadb"_s)) {
         std::fprintf(stderr, "%s\n",
                      bench::mariaDbClientBuiltIn()
@@ -360,6 +480,9 @@ int main(int argc, char** argv) {
         if (argc == 5 && qstrcmp(argv[1], kRunOption) == 0)
             return runOne(argc, argv, QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
                           QString::fromLocal8Bit(argv[4]).toInt());
+        if (argc == 5 && qstrcmp(argv[1], kLatencyRunOption) == 0)
+            return runLatencyOne(argc, argv, QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]).toInt(),
+                                 QString::fromLocal8Bit(argv[4]));
         if (argc == 3 && qstrcmp(argv[1], kPaintedOption) == 0)
             return runPaintedOnly(argc, argv, QString::fromLocal8Bit(argv[2]).toInt());
         return runAll(argc, argv);

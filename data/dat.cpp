@@ -103,6 +103,7 @@ TDM::TDM(const TDMWindowControls& window, QObject* parent)
     }
 
     keepReferencesWhole();
+    DataSource2->setOnCurrentRowRead([this] { sendMachineReadsAhead(); });
 
     // The lists open from the start, in declaration order; the first open connects.
     Database1->open(QString::fromLatin1(DataSourceName), u"root"_s);
@@ -145,6 +146,26 @@ platform::RowWrite TDM::writeCellRecorded(const platform::Query::CellEdit& edit,
         outcome = write();
     });
     return outcome;
+}
+
+void TDM::sendMachineReadsAhead() {
+    // As DataSource2DataChange decides whether it reads.
+    if (!Database1->readsAhead() || !connected() || !hasRows(Query1) || !hasRows(Query2))
+        return;
+    const QString machine = Query2->fieldByName(u"id_machine"_s);
+    const auto read = [&machine](const QString& statement) {
+        return platform::Query::firstWindowRead(statement, {machine});
+    };
+    // The handlers of the lists that open with them read on from their first row.
+    const auto readThen = [&read](const QString& statement, const QString& then, const QString& column) {
+        platform::AheadRead first = read(statement);
+        first.thenText = platform::Query::firstWindowRead(then, {}).text;
+        first.thenColumn = column;
+        return first;
+    };
+    Database1->sendAhead({read(kLocalAllowed), read(kLocalDenied), read(kNetAllowed), read(kNetDenied),
+                          readThen(kGroupsOfMachine, kMembersOfGroup, u"id_group"_s),
+                          readThen(kSharesOfMachine, kRightsOnShare, u"id_share"_s)});
 }
 
 bool TDM::connected() const {

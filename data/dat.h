@@ -182,6 +182,10 @@ private:
     // An in-place edit of a list's cell and what is written with it, recorded as one change.
     platform::RowWrite writeCellRecorded(const platform::Query::CellEdit& edit,
                                          const std::function<platform::RowWrite()>& write);
+    // Sends the reads of DataSource2DataChange ahead, and those that follow from the first row
+    // of two of them (the members of the first group, the rights on the first share), so that a
+    // server a network away answers them in two round trips rather than one each.
+    void sendMachineReadsAhead();
     // Close, replace the statement, bind parameter 0, open (which runs the list's handler).
     static void rebind(platform::Query* query, const QString& statement, const QString& parameter);
 

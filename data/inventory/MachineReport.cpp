@@ -3,6 +3,7 @@
 
 #include "MachineReport.h"
 
+#include "Database.h"
 #include "ListStatements.h"
 #include "Lookup.h"
 #include "Query.h"
@@ -317,6 +318,34 @@ void addShares(TReport_machine& report, ReportText& text, const ReportQueries& q
 }
 
 } // namespace
+
+void sendReportReadsAhead(platform::Database& database, const platform::Query& machine) {
+    if (!database.readsAhead())
+        return;
+    const TDB_machine row = machineFrom(machine);
+    const auto read = [](const QString& statement, const QString& value) {
+        return platform::Query::firstWindowRead(statement, {value});
+    };
+    // The longer ways first: each group's members and each share's rights follow their list.
+    const auto forEachRow = [&read](const QString& statement, const QString& value, const QString& then,
+                                    const QString& column) {
+        platform::AheadRead list = read(statement, value);
+        list.thenText = platform::Query::firstWindowRead(then, {}).text;
+        list.thenColumn = column;
+        list.thenForEachRow = true;
+        return list;
+    };
+    QList<platform::AheadRead> reads = {
+        forEachRow(kGroupsOfMachine, row.id_machine, dat::kMembersOfGroup, u"id_group"_s),
+        forEachRow(kSharesOfMachine, row.id_machine, dat::kRightsOnShare, u"id_share"_s),
+        read(dat::kHubByName, row.net_hub),
+        read(kWorkingGroupByKey, row.id_working_group),
+        read(dat::kUsersOfMachine, row.id_machine),
+    };
+    for (const AccessList& list : kAccessLists)
+        reads.append(read(list.statement, row.id_machine));
+    database.sendAhead(reads);
+}
 
 QString machineReport(const platform::Query& machine, const ReportQueries& queries, Passwords passwords) {
     ReportText text;

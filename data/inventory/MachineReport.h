@@ -3,8 +3,9 @@
 #include <QString>
 
 namespace platform {
+class Database;
 class Query;
-}
+} // namespace platform
 
 namespace inventory {
 
@@ -24,5 +25,11 @@ enum class Passwords { Shown, Masked };
 // db_machine), as "GO !" shows it: every line ended by "\r\n". The one text that the window's
 // report view and orvella-setup report print. Throws platform::Error when a lookup fails.
 QString machineReport(const platform::Query& machine, const ReportQueries& queries, Passwords passwords);
+
+// Sends the lookups of that summary ahead on the connection (Database::sendAhead): those of the
+// machine's own sections at once, and the members and rights of each group and share it lists
+// as soon as those are read, so that a server a network away answers them in a few round trips
+// rather than one each. The summary then takes their results as it goes.
+void sendReportReadsAhead(platform::Database& database, const platform::Query& machine);
 
 } // namespace inventory

@@ -30,6 +30,13 @@ void DataSource::dataChanged(const QString& field) {
         m_onDataChange(*this, field);
 }
 
+bool DataSource::currentRowRead() {
+    if (!m_onCurrentRowRead)
+        return false;
+    m_onCurrentRowRead();
+    return true;
+}
+
 void DataSource::queryDestroyed() {
     m_query = nullptr;
     emit queryChanged();

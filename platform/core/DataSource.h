@@ -24,6 +24,11 @@ public:
     Query* query() const { return m_query; }
 
     void setOnDataChange(Handler handler) { m_onDataChange = std::move(handler); }
+    // Runs when the query has read its new current row (it opened, was refreshed or moved), before
+    // its grids and the data-change handler hear of it: the place to send ahead the reads that
+    // the handler is about to make (Database::sendAhead), so that they travel together. It must
+    // not change the query or anything the handler reads.
+    void setOnCurrentRowRead(std::function<void()> handler) { m_onCurrentRowRead = std::move(handler); }
 
 signals:
     // The source now shows another query (or none).
@@ -33,10 +38,13 @@ private:
     // Called by the query: its data changed (runs the handler), or it is gone.
     friend class Query;
     void dataChanged(const QString& field);
+    // Whether it has a handler for it.
+    bool currentRowRead();
     void queryDestroyed();
 
     Query* m_query = nullptr;
     Handler m_onDataChange;
+    std::function<void()> m_onCurrentRowRead;
 };
 
 } // namespace platform

@@ -17,6 +17,23 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// The readers of a server's connection: enough for the reads of a machine row to take two round
+// trips and those of the machine summary four; each is a connection more on the server.
+constexpr int kReaders = 5;
+
+// Wipes a secret when its scope ends.
+class WipedAtEnd {
+public:
+    explicit WipedAtEnd(QByteArray& secret)
+        : m_secret(secret) {}
+    ~WipedAtEnd() { wipe(m_secret); }
+    WipedAtEnd(const WipedAtEnd&) = delete;
+    WipedAtEnd& operator=(const WipedAtEnd&) = delete;
+
+private:
+    QByteArray& m_secret;
+};
+
 // A text the driver tells of its connection; empty when it does not.
 QString driverInfo(odbc::RawHandle connection, SQLUSMALLINT item) {
     SQLCHAR text[128] = {};
@@ -74,11 +91,18 @@ odbc::Handle Database::connect(const QString& dataSource, const QString& userNam
     odbc::Handle connection(SQL_HANDLE_DBC, m_environment.get());
     QByteArray secret = password->toUtf8();
     wipe(*password);
-    const odbc::Connected connected =
-        odbc::connectDataSource(connection.get(), dataSource.toUtf8(), userName.toUtf8(), secret);
+    // The connection string is kept for a server's readers, which copy it.
+    odbc::Connected connected =
+        odbc::connectDataSource(connection.get(), dataSource.toUtf8(), userName.toUtf8(), secret, true);
     wipe(secret);
     const QString context = u"Не удалось подключиться к базе данных «%1»:"_s.arg(dataSource);
-    odbc::check(connected.rc, connection, context, Error::Kind::Connection, connected.engine);
+    {
+        // Forgotten however this ends.
+        QByteArray text = connected.text ? std::move(*connected.text) : QByteArray();
+        const WipedAtEnd forgotten(text);
+        odbc::check(connected.rc, connection, context, Error::Kind::Connection, connected.engine);
+        startReaders(connected.engine, text);
+    }
     if (connected.engine == odbc::Engine::MariaDB && !connected.lockWaitSet) {
         // The data source's own initial statement took the driver's place: one statement more.
         odbc::Handle statement(SQL_HANDLE_STMT, connection.get());
@@ -87,6 +111,43 @@ odbc::Handle Database::connect(const QString& dataSource, const QString& userNam
                     context, Error::Kind::Connection, connected.engine);
     }
     return connection;
+}
+
+void Database::startReaders(odbc::Engine engine, const QByteArray& connectText) {
+    m_readAhead.reset();
+    if (engine == odbc::Engine::MariaDB && !connectText.isEmpty())
+        m_readAhead = std::make_unique<ReadAhead>(kReaders, connectText);
+}
+
+bool Database::openReader(const QByteArray& connectText) {
+    odbc::Handle connection(SQL_HANDLE_DBC, m_environment.get());
+    const SQLRETURN rc = SQLDriverConnectA(
+        connection.get(), nullptr, const_cast<SQLCHAR*>(reinterpret_cast<const SQLCHAR*>(connectText.constData())),
+        SQLSMALLINT(connectText.size()), nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+    if (!odbc::succeeded(rc))
+        return false;
+    adopt(std::move(connection), QString(), QString());
+    return true;
+}
+
+bool Database::readsAhead() const {
+    return m_readAhead && m_connected && !m_lost && !m_inTransaction;
+}
+
+void Database::sendAhead(const QList<AheadRead>& reads) {
+    if (readsAhead())
+        m_readAhead->send(reads, aheadStamp());
+}
+
+void Database::dropAhead() {
+    if (m_readAhead)
+        m_readAhead->send({}, aheadStamp());
+}
+
+std::optional<AheadResult> Database::takeAhead(const QString& text, const QStringList& values) {
+    if (!readsAhead())
+        return std::nullopt;
+    return m_readAhead->take(text, values, aheadStamp());
 }
 
 void Database::adopt(odbc::Handle connection, const QString& dataSource, const QString& userName) {
@@ -133,6 +194,7 @@ void Database::close() {
             rollback();
         SQLDisconnect(handle());
     }
+    m_readAhead.reset();
     m_connection.reset();
     m_connected = false;
     m_lost = false;

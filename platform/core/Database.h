@@ -2,11 +2,13 @@
 
 #include "Error.h"
 #include "OdbcHandle.h"
+#include "ReadAhead.h"
 
 #include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 
 namespace platform {
@@ -94,11 +96,23 @@ public:
     // identifiers.
     QString quoteIdentifier(const QString& name);
 
+    // Sends reads that a data change is about to ask for ahead, on the connection's readers (see
+    // ReadAhead), so that they travel at once; the queries that run them take their results. A
+    // server's connection has readers; on a file of this machine (SQLite) there is no link to
+    // save, and inside a transaction the reads must see its writes: then, and while the
+    // connection is lost, nothing is sent and the queries run them as always.
+    void sendAhead(const QList<AheadRead>& reads);
+    // Whether reads sent now would travel ahead: the caller need not make them otherwise.
+    bool readsAhead() const;
+    // Drops what was sent ahead and not taken.
+    void dropAhead();
+
 private:
     // The layer's queries run their statements on the connection's handle.
     friend class Query;
     friend class Statement;
     friend class CellStatement;
+    friend class ReadAhead;
     odbc::RawHandle handle() const { return m_connection.get(); }
     void attach(Query* query);
     void detach(Query* query);
@@ -112,11 +126,21 @@ private:
     // Counts the connections made: a result read on one is read on no other.
     quint64 connectionNumber() const { return m_connectionNumber; }
     void noteChange() { ++m_changes; }
+    // The result of a read sent ahead, for the query about to run it; nothing when it runs it
+    // itself.
+    std::optional<AheadResult> takeAhead(const QString& text, const QStringList& values);
+    // What the connection had written, as reads sent ahead are stamped with.
+    quint64 aheadStamp() const { return (m_connectionNumber << 40) ^ m_changes; }
+    // A reader's connection: opened with the connection string of its program's connection, on
+    // the reader's thread. False when the driver refused it.
+    bool openReader(const QByteArray& connectText);
 
     void endTransaction(odbc::SmallInt completion);
     // A connection to the data source, the password asked for and forgotten.
     odbc::Handle connect(const QString& dataSource, const QString& userName);
     void adopt(odbc::Handle connection, const QString& dataSource, const QString& userName);
+    // The readers of a server's connection, connecting with the connection string it used.
+    void startReaders(odbc::Engine engine, const QByteArray& connectText);
 
     odbc::Handle m_environment;
     odbc::Handle m_connection;
@@ -131,6 +155,25 @@ private:
     QHash<QString, QString> m_primaryKeys;
     QHash<QString, QList<QStringList>> m_indexes;
     QList<Query*> m_queries;
+    std::unique_ptr<ReadAhead> m_readAhead;
+};
+
+// Drops the reads sent ahead that are left when it ends (Database::dropAhead), however the
+// operation that sent them ends: what they read is only as new as that operation, and no later
+// statement takes it. Does nothing without a connection.
+class ReadsAheadDropped {
+public:
+    explicit ReadsAheadDropped(Database* database)
+        : m_database(database) {}
+    ~ReadsAheadDropped() {
+        if (m_database)
+            m_database->dropAhead();
+    }
+    ReadsAheadDropped(const ReadsAheadDropped&) = delete;
+    ReadsAheadDropped& operator=(const ReadsAheadDropped&) = delete;
+
+private:
+    Database* m_database;
 };
 
 // Runs the statements issued while it lives as one transaction: commit() makes them take

@@ -131,25 +131,41 @@ Settings withSessionDefaults(Settings settings, Engine engine, bool& lockWaitSet
     return settings;
 }
 
+namespace {
+
+std::optional<QByteArray> connectText(const QByteArray& dataSource, Engine engine, const QByteArray& user,
+                                      const QByteArray& password, bool& lockWaitSet) {
+    lockWaitSet = false;
+    std::optional<Settings> settings = readDataSource(dataSource);
+    if (settings)
+        settings = withSessionDefaults(std::move(*settings), engine, lockWaitSet);
+    std::optional<QByteArray> text = settings ? connectionString(*settings, user, password) : std::nullopt;
+    if (text && text->size() > SHRT_MAX) {
+        wipe(*text);
+        return std::nullopt;
+    }
+    return text;
+}
+
+} // namespace
+
 Connected connectDataSource(SQLHDBC connection, const QByteArray& dataSource, const QByteArray& user,
-                            const QByteArray& password) {
+                            const QByteArray& password, bool keepText) {
     Connected connected;
     connected.engine = driverEngine(driverLibrary(dataSource));
     bool lockWaitSet = false;
-    std::optional<Settings> settings = readDataSource(dataSource);
-    if (settings)
-        settings = withSessionDefaults(std::move(*settings), connected.engine, lockWaitSet);
-    std::optional<QByteArray> text = settings ? connectionString(*settings, user, password) : std::nullopt;
-    if (text && text->size() <= SHRT_MAX) {
+    std::optional<QByteArray> text = connectText(dataSource, connected.engine, user, password, lockWaitSet);
+    if (text) {
         // No buffer for the completed string: the driver would write the password into it.
         connected.rc = SQLDriverConnectA(connection, nullptr, reinterpret_cast<SQLCHAR*>(text->data()),
                                          SQLSMALLINT(text->size()), nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
         connected.lockWaitSet = lockWaitSet;
-        wipe(*text);
+        if (keepText && succeeded(connected.rc))
+            connected.text = std::move(text);
+        else
+            wipe(*text);
         return connected;
     }
-    if (text)
-        wipe(*text);
     // SQLConnect takes the three values apart, so no connection-string quoting is involved. It
     // only reads them. The driver reads the data source's settings alone then: the lock wait is
     // left to a statement, the timeouts to the data source.

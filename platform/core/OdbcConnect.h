@@ -54,6 +54,10 @@ struct Connected {
     SQLRETURN rc = SQL_ERROR;
     Engine engine = Engine::Other;
     bool lockWaitSet = false;
+    // When asked for and the connect went through: the connection string it used, for more
+    // connections of the same kind (the password in it: wipe it after use). Nothing when it
+    // connected by the data source's name.
+    std::optional<QByteArray> text;
 };
 
 // Connects to the data source as the user with the password. The driver manager is given the
@@ -62,6 +66,6 @@ struct Connected {
 // does key by key, tens of keys, each read going through both files); otherwise the data source's
 // name, the user and the password apart, and the driver reads the settings itself.
 Connected connectDataSource(SQLHDBC connection, const QByteArray& dataSource, const QByteArray& user,
-                            const QByteArray& password);
+                            const QByteArray& password, bool keepText = false);
 
 } // namespace platform::odbc

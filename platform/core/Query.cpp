@@ -34,6 +34,11 @@ private:
     Statement& m_statement;
 };
 
+// A window of a plain SELECT's rows.
+QString windowText(const QString& driverText, int limit, int offset) {
+    return u"%1 LIMIT %2 OFFSET %3"_s.arg(driverText, QString::number(limit), QString::number(offset));
+}
+
 } // namespace
 
 void Query::setObserver(QueryObserver* observer) {
@@ -154,15 +159,54 @@ std::optional<QStringList> Query::fetchRow() {
 }
 
 Query::ReadRows Query::readRows(int offset, int limit, bool withColumns) {
-    const QString text =
-        m_windowed ? u"%1 LIMIT %2 OFFSET %3"_s.arg(m_driverText, QString::number(limit), QString::number(offset))
-                   : m_driverText;
+    const QString text = m_windowed ? windowText(m_driverText, limit, offset) : m_driverText;
     // The first window of a statement is run again and again; one far down a list seldom is.
     return readWindow(text, {}, limit, withColumns, offset == 0);
 }
 
+AheadRead Query::firstWindowRead(const QString& statement, const QStringList& values) {
+    const ParsedStatement parsed = parsePlaceholders(statement);
+    AheadRead read;
+    read.text = windowableSelect(parsed.text) ? windowText(parsed.text, WindowPlan::kFirstWindow, 0) : parsed.text;
+    read.values = values;
+    while (read.values.size() < parsed.names.size())
+        read.values.append(QString());
+    return read;
+}
+
+std::optional<Query::ReadRows> Query::takeReadAhead(const QString& text, int limit, bool withColumns) {
+    if (!m_database || !m_database->connected() || m_driverText.trimmed().isEmpty())
+        return std::nullopt;
+    std::optional<AheadResult> taken = m_database->takeAhead(text, m_paramValues);
+    if (!taken || (withColumns && taken->columns.isEmpty()))
+        return std::nullopt;
+    m_executedText = text;
+    if (g_observer)
+        g_observer->executed(*this);
+    if (withColumns) {
+        m_columns = taken->columns;
+        m_writeBack.forgetColumns();
+    }
+    ReadRows read;
+    for (QStringList& row : taken->rows) {
+        if (m_windowed && int(read.rows.size()) >= limit)
+            break;
+        if (g_observer)
+            g_observer->fetched(*this, true);
+        read.rows.push_back(std::move(row));
+    }
+    read.ended = !m_windowed || int(read.rows.size()) < limit;
+    if (read.ended && g_observer)
+        g_observer->fetched(*this, false);
+    return read;
+}
+
 Query::ReadRows Query::readWindow(const QString& text, const QStringList& keyValue, int limit, bool withColumns,
                                   bool kept) {
+    if (keyValue.isEmpty()) {
+        if (std::optional<ReadRows> read = takeReadAhead(text, limit, withColumns))
+            return std::move(*read);
+    }
     run(text, true, kept, keyValue);
     const ResultEnd end(*m_statement);
     ReadRows read;
@@ -305,6 +349,7 @@ void Query::startResult(int keep) {
     emit aboutToReset();
     setCurrent(current);
     take(Step::Started);
+    const ReadsAheadDropped dropped(currentRowRead() ? m_database : nullptr);
     emit reset();
     notifyDataChange(QString());
 }
@@ -452,6 +497,7 @@ void Query::moveTo(int row) {
     }
     setCurrent(row);
     take(Step::Moved);
+    const ReadsAheadDropped dropped(currentRowRead() ? m_database : nullptr);
     emit currentRowChanged(row);
     notifyDataChange(QString());
 }
@@ -628,6 +674,14 @@ void Query::attach(DataSource* source) {
 
 void Query::detach(DataSource* source) {
     m_sources.removeAll(source);
+}
+
+bool Query::currentRowRead() {
+    bool told = false;
+    const QList<DataSource*> sources = m_sources;
+    for (DataSource* source : sources)
+        told = source->currentRowRead() || told;
+    return told;
 }
 
 void Query::notifyDataChange(const QString& field) {

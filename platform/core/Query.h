@@ -2,6 +2,7 @@
 
 #include "KeyedWindows.h"
 #include "Placeholders.h"
+#include "ReadAhead.h"
 #include "RowWindow.h"
 #include "StatementCache.h"
 #include "WindowPlan.h"
@@ -168,6 +169,11 @@ public:
     // The key column of a live single-table result; empty when it has none.
     QString keyColumn();
 
+    // The read of a statement's first window with those values (the rest of its parameters
+    // empty), exactly as a query runs it when it opens with that statement: for sending it
+    // ahead (Database::sendAhead).
+    static AheadRead firstWindowRead(const QString& statement, const QStringList& values);
+
     // The observer of every query; nullptr (the default) for none.
     static void setObserver(QueryObserver* observer);
 
@@ -235,6 +241,12 @@ private:
     // Runs a window's text, `keyValue` bound after the statement's parameters, and reads up to
     // `limit` rows of it.
     ReadRows readWindow(const QString& text, const QStringList& keyValue, int limit, bool withColumns, bool kept);
+    // The rows of a window's text as a read sent ahead of it gave them; nothing when it was not
+    // sent, or is to be run here.
+    std::optional<ReadRows> takeReadAhead(const QString& text, int limit, bool withColumns);
+    // Tells the data sources that the new current row has been read, before anything else is
+    // told of it; true when one of them listens.
+    bool currentRowRead();
     // Reads the rows the plan asks for by the key of the rows held next to them; `offset` is
     // where they go.
     ReadRows readByKey(const QString& key, const WindowPlan::Read& plan, int& offset);

@@ -68,6 +68,13 @@ Statement::Outcome Statement::execute(const QStringList& values) {
     return rc == SQL_SUCCESS_WITH_INFO ? Outcome::Warning : Outcome::Done;
 }
 
+bool Statement::prepareForNextRun() {
+    if (m_prepared || !m_ran || m_renew)
+        return false;
+    prepareOnDriver();
+    return true;
+}
+
 void Statement::check(odbc::SmallInt rc) const {
     m_database->check(rc, m_handle);
 }

@@ -48,6 +48,9 @@ public:
     bool resultCut() const { return m_reading == Reading::Cut; }
     // Lets go of the bound values.
     void unbind();
+    // A statement that ran by its text is prepared now, for its next run, rather than in it;
+    // true when that was left to do (and done).
+    bool prepareForNextRun();
     // The rows the last run changed as the engine counts them; -1 when the driver does not tell.
     qint64 rowsChanged() const;
     // The driver's diagnostics of the last call, as one text.
