@@ -17,6 +17,9 @@
 set -euo pipefail
 
 charset=(--character-set-server=utf8mb4 --collation-server=utf8mb4_nopad_bin)
+# The suites run many copies of the program at once, each with its connection and its readers
+# (five more on a server), on top of the fixtures' own: more than the default 151.
+connections=(--max-connections=1000)
 provider=/usr/lib/galera/libgalera_smm.so
 nodes=(1 2 3)
 
@@ -71,7 +74,7 @@ node_options() {
     done
     echo --no-defaults --user="$(account)" --datadir="$folder/data" --tmpdir="$folder/tmp" "${charset[@]}" \
         --socket="$folder/mysqld.sock" --port="$base" --bind-address="$address" \
-        --pid-file="$folder/mysqld.pid" --skip-name-resolve --log-error="$folder/error.log" \
+        --pid-file="$folder/mysqld.pid" --skip-name-resolve --log-error="$folder/error.log" "${connections[@]}" \
         --binlog-format=ROW --default-storage-engine=InnoDB --innodb-autoinc-lock-mode=2 \
         --innodb-buffer-pool-size=32M --innodb-log-file-size=16M \
         --wsrep-on=ON --wsrep-provider="$provider" --wsrep-cluster-name="$(cluster_name "$dir")" \

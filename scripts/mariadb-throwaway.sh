@@ -13,6 +13,9 @@
 set -euo pipefail
 
 charset=(--character-set-server=utf8mb4 --collation-server=utf8mb4_nopad_bin)
+# The suites run many copies of the program at once, each with its connection and its readers
+# (five more on a server), on top of the fixtures' own: more than the default 151.
+connections=(--max-connections=1000)
 
 # The server's own folder for temporary tables. Every MariaDB server, the one mariadb-install-db
 # runs included, deletes each "#sql*" file in its tmpdir when it starts; in the shared /tmp that
@@ -50,7 +53,7 @@ launch() {
     rm -f "$dir/mysqld.sock" "$dir/mysqld.pid"
     "$(server_binary)" --no-defaults --user=root --datadir="$dir/data" "$(tmpdir_of "$dir")" "${charset[@]}" \
         --socket="$dir/mysqld.sock" --port="$port" --bind-address=127.0.0.1 \
-        --pid-file="$dir/mysqld.pid" --skip-name-resolve --log-error="$dir/error.log" \
+        --pid-file="$dir/mysqld.pid" --skip-name-resolve --log-error="$dir/error.log" "${connections[@]}" \
         </dev/null >/dev/null 2>&1 &
     pid=$!
     echo "$pid" >"$dir/server.pid"
