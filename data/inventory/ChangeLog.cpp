@@ -14,6 +14,8 @@
 #include <QSysInfo>
 #include <QUuid>
 #include <algorithm>
+#include <pwd.h>
+#include <unistd.h>
 
 namespace changelog {
 
@@ -85,6 +87,10 @@ QString osUserName() {
         if (!name.isEmpty())
             return name;
     }
+    // Started without a login's environment (a service, sudo -E, a bare shell): the account the
+    // program runs as is still known to the system.
+    if (const passwd* account = getpwuid(geteuid()))
+        return QString::fromLocal8Bit(account->pw_name);
     return {};
 }
 
