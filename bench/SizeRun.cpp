@@ -637,6 +637,13 @@ QList<LatencyFigure> runLatency(const InventorySize& size, int repetitions, cons
     const QString label = u"mariadb "_s + size.name;
     progress(label + u": generating "_s + QString::number(size.machines) + u" machines"_s);
     fillInventory(database, size);
+    if (qEnvironmentVariableIsSet("ORVELLA_BENCH_CHANGE_LOG")) {
+        database.addChangeLog();
+        progress(label + u": with the change log"_s);
+    }
+    // ORVELLA_BENCH_PROFILE narrows the run to the operations it names, as in the ordinary run;
+    // the start-up, which makes the program, runs whatever it names.
+    const QStringList named = qEnvironmentVariable("ORVELLA_BENCH_PROFILE").split(u',', Qt::SkipEmptyParts);
     QList<LatencyFigure> figures;
     for (const qint64 delayNs : oneWayDelaysNs) {
         const Forwarder link({server->socket, server->port}, delayNs);
@@ -645,7 +652,10 @@ QList<LatencyFigure> runLatency(const InventorySize& size, int repetitions, cons
         database.setDataSourceEntry("SOCKET", QString());
         ProgramRun program(ui);
         for (const Operation& operation : program.operations()) {
-            if (!isFelt(operation.name))
+            // The removal has no floor to run against, but its round trips are counted as a
+            // Save's are: a machine goes each round, of thousands.
+            const bool counted = isFelt(operation.name) || operation.name == u"machine_del"_s;
+            if (!counted || (!named.isEmpty() && !named.contains(operation.name) && operation.name != u"start_up"_s))
                 continue;
             // Once first: a tab shown for the first time makes its grids.
             operation.prepare();

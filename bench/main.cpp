@@ -379,8 +379,11 @@ void printLatencyTable(const Options& options, const LatencyResults& results) {
     for (auto delay = results.keyBegin(); delay != results.keyEnd(); ++delay)
         heads.append(milli(*delay) + u" ms each way"_s);
     print(row(heads, widths));
-    for (const auto& [name, title] : bench::operationNames()) {
-        if (!bench::isFelt(name))
+    // The removal is measured here too: it has no floor, but its round trips count.
+    QList<std::pair<QString, QString>> names = bench::operationNames();
+    names.append({u"machine_del"_s, u"\"Del\" of the current machine"_s});
+    for (const auto& [name, title] : std::as_const(names)) {
+        if (results.isEmpty() || !results.first().contains(name))
             continue;
         for (const QString& size : options.sizes) {
             QStringList cells = {size == options.sizes.first() ? title : QString(), size};
@@ -395,7 +398,7 @@ void printLatencyTable(const Options& options, const LatencyResults& results) {
     }
     print(QString());
     for (auto delay = results.keyBegin(); delay != results.keyEnd(); ++delay) {
-        for (const auto& [name, title] : bench::operationNames()) {
+        for (const auto& [name, title] : std::as_const(names)) {
             for (const QString& size : options.sizes) {
                 if (!results.value(*delay).value(name).contains(size))
                     continue;
