@@ -162,7 +162,18 @@ public:
                  press(Form3->SpeedButton1);
              }},
             // The current machine of the working group removed: a new one each round.
-            {u"machine_del"_s, onFirstTab, [] { press(Form1->SpeedButton5); }, true},
+            {u"machine_del"_s,
+             [] {
+                 showTab(Form1->TabSheet1);
+                 // A working group holds a few machines: once its list is empty, the next that
+                 // has any.
+                 platform::DBGrid* groups = Form1->DBGrid1;
+                 for (int row = 0; !TDM::hasRows(DM->Query2) && row < groups->tableModel()->rowCount(); ++row) {
+                     ProgramFixture::clickRow(groups, row);
+                     settle();
+                 }
+             },
+             [] { press(Form1->SpeedButton5); }, true},
             {u"search_first"_s,
              [] {
                  if (Form1->searchWindow())
