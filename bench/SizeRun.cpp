@@ -519,6 +519,10 @@ SizeResult runSize(test::Engine engine, const InventorySize& size, int repetitio
         result.starts = measureStarts(label, repetitions);
     ProgramRun program(ui, [&] {
         database.addChangeLog();
+        // With ORVELLA_BENCH_CHANGE_LOG the writes before it have logged entries already, whose
+        // keys the generated entries would take again: the window is measured on those alone.
+        database.exec(u"DELETE FROM db_change_row"_s);
+        database.exec(u"DELETE FROM db_change_log"_s);
         const bool sqlite = engine == test::Engine::SQLite;
         for (const QString& statement : changeLogStatements(sqlite ? Dialect::SQLite : Dialect::MariaDB, size.machines))
             database.exec(statement);
