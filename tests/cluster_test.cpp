@@ -7,6 +7,7 @@
 // alone, after the suites that use node 1 as their server.
 
 #include "Error.h"
+#include "OtherCopy.h"
 #include "PrivateServer.h"
 #include "ProgramTest.h"
 #include "dat.h"
@@ -82,29 +83,6 @@ private:
     QString m_folder;
     QString m_port;
     QString m_password;
-};
-
-// Another copy of the program, with its own main window and data module on a connection of its
-// own, made while pk names the node it is to reach.
-class OtherCopy {
-public:
-    OtherCopy()
-        : m_window(std::make_unique<TForm1>())
-        , m_dm(std::make_unique<TDM>(m_window->dataModuleControls())) {
-        m_window->bindDataModule(*m_dm);
-    }
-    ~OtherCopy() {
-        m_window.reset();
-        m_dm.reset();
-    }
-    OtherCopy(const OtherCopy&) = delete;
-    OtherCopy& operator=(const OtherCopy&) = delete;
-
-    TDM& dm() { return *m_dm; }
-
-private:
-    std::unique_ptr<TForm1> m_window;
-    std::unique_ptr<TDM> m_dm;
 };
 
 } // namespace
@@ -207,7 +185,8 @@ void ClusterTest::twoSitesChangeOneRecord() {
     QVERIFY(f().start());
     QCOMPARE(nodeOfTheProgram(), u"node2"_s);
     pointPkAt({1});
-    OtherCopy otherSite;
+    // Made while pk names the node it is to reach.
+    test::OtherCopy otherSite;
     const TDM::RecordShape shape{u"db_machine"_s, u"id_machine"_s, {u"description"_s}};
     const TDM::FoundRecord found = TDM::foundIn(otherSite.dm().Query2, shape);
     QCOMPARE(found.key, m_machine);
