@@ -444,7 +444,9 @@ void UndoTest::filter_data() {
     QTest::newRow("another case") << u"PC-2"_s << QStringList{u"Машина pc-2"_s};
     // Found in the rows' values only: pc-1's address, which no action names.
     QTest::newRow("an address") << u"10.0.0.11"_s << QStringList{u"Машина pc-1"_s};
-    QTest::newRow("a value written") << u"48"_s << QStringList{u"Хаб hubA"_s};
+    // Three digits in a row, which no time the log writes holds (its year aside), so that the
+    // entries' own times match it at no hour of the day.
+    QTest::newRow("a value written") << u"480"_s << QStringList{u"Хаб hubA"_s};
     QTest::newRow("who") << changelog::Identity::ofThisRun().osUser
                          << QStringList{u"Машина pc-2"_s, u"Хаб hubA"_s, u"Машина pc-1"_s};
     // LIKE's wildcards are the characters themselves.
@@ -460,7 +462,7 @@ void UndoTest::filter() {
     m_office = seedOffice();
     QVERIFY(f().start());
     QVERIFY(f().editCell(Form1->DBGrid2, 0, u"room"_s, u"305"_s));
-    QVERIFY(f().editCell(Form1->DBGrid3, 0, u"number_ports"_s, u"48"_s));
+    QVERIFY(f().editCell(Form1->DBGrid3, 0, u"number_ports"_s, u"480"_s));
     f().clickRow(Form1->DBGrid1, 0);
     QVERIFY(f().editCell(Form1->DBGrid2, 1, u"room"_s, u"100%"_s));
     HistoryWindow* window = openLog();
