@@ -6,6 +6,7 @@
 #include "Guard.h"
 #include "Interaction.h"
 #include "QueryListModel.h"
+#include "Text.h"
 #include "db_group_.h"
 #include "db_users_.h"
 #include "pk.h"
@@ -148,9 +149,7 @@ private:
     // The row of the first machine from `from` on (round to the top) whose name begins with
     // `typed`; nothing when there is none, -1 when the list is not in the order of its keys.
     std::optional<int> rowOfNextName(int from, const QString& typed) const {
-        QString pattern = typed;
-        for (const QString& wildcard : {u"!"_s, u"%"_s, u"_"_s})
-            pattern.replace(wildcard, u"!"_s + wildcard);
+        const QString pattern = platform::likeEscaped(typed);
         // SQLite's LIKE ignores the case of Latin letters only: the usual spellings of the
         // others are asked for as well.
         const QString capitalised = pattern.left(1).toUpper() + pattern.mid(1).toLower();

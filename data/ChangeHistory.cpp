@@ -7,6 +7,7 @@
 #include "Query.h"
 #include "ResultReader.h"
 #include "Statement.h"
+#include "Text.h"
 
 #include <QDateTime>
 #include <QJsonValue>
@@ -24,17 +25,10 @@ QList<QStringList> textRows(platform::Database& database, const QString& sql, co
                             QList<QList<bool>>* nulls = nullptr) {
     platform::Statement statement(database, sql);
     statement.execute(values);
-    const platform::ResultReader reader(statement);
-    const int columns = int(reader.columnNames().size());
-    QList<QStringList> rows;
-    QList<bool> rowNulls;
-    while (std::optional<QStringList> row = reader.nextRow(columns, &rowNulls)) {
-        rows.append(*row);
-        if (nulls)
-            nulls->append(rowNulls);
-    }
-    statement.closeResult();
-    return rows;
+    platform::ReadResult result = platform::readAll(statement);
+    if (nulls)
+        *nulls = std::move(result.nulls);
+    return std::move(result.rows);
 }
 
 // The column names of a table, as the engine gives them.
@@ -46,16 +40,9 @@ QStringList columnsOf(platform::Database& database, const QString& table) {
     return columns;
 }
 
-// A LIKE pattern that finds the text anywhere, its own wildcards taken as they are ('!' the
-// escape character, which reads the same on both engines).
+// A LIKE pattern that finds the text anywhere, its own wildcards taken as they are.
 QString containing(const QString& text) {
-    QString escaped;
-    for (const QChar c : text) {
-        if (c == u'!' || c == u'%' || c == u'_')
-            escaped += u'!';
-        escaped += c;
-    }
-    return u'%' + escaped + u'%';
+    return u'%' + platform::likeEscaped(text) + u'%';
 }
 
 const QString kEntryColumns = u"SELECT id_change, changed_at, os_user, os_host, action, record, undoes FROM "

@@ -27,17 +27,15 @@ namespace {
 QList<RowValues> rowsOf(platform::Database& database, const QString& sql, const QStringList& values) {
     platform::Statement statement(database, sql);
     statement.execute(values);
-    const platform::ResultReader reader(statement);
-    const QStringList columns = reader.columnNames();
+    const platform::ReadResult result = platform::readAll(statement);
     QList<RowValues> rows;
-    QList<bool> nulls;
-    while (std::optional<QStringList> row = reader.nextRow(int(columns.size()), &nulls)) {
+    for (qsizetype r = 0; r < result.rows.size(); ++r) {
         RowValues read;
-        for (qsizetype i = 0; i < columns.size(); ++i)
-            read.insert(columns.at(i), nulls.value(i) ? QJsonValue() : QJsonValue(row->value(i)));
+        for (qsizetype i = 0; i < result.columns.size(); ++i)
+            read.insert(result.columns.at(i),
+                        result.nulls.at(r).value(i) ? QJsonValue() : QJsonValue(result.rows.at(r).value(i)));
         rows.append(read);
     }
-    statement.closeResult();
     return rows;
 }
 

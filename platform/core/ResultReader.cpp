@@ -84,4 +84,19 @@ std::optional<QStringList> ResultReader::nextRow(int columns, QList<bool>* nulls
     return row;
 }
 
+ReadResult readAll(Statement& statement) {
+    ReadResult result;
+    {
+        const ResultReader reader(statement);
+        result.columns = reader.columnNames();
+        QList<bool> nulls;
+        while (std::optional<QStringList> row = reader.nextRow(int(result.columns.size()), &nulls)) {
+            result.rows.append(*row);
+            result.nulls.append(nulls);
+        }
+    }
+    statement.closeResult();
+    return result;
+}
+
 } // namespace platform

@@ -27,4 +27,13 @@ private:
     Statement& m_statement;
 };
 
+// A whole result as read: its column names, its rows, and for each row which values were nulls.
+struct ReadResult {
+    QStringList columns;
+    QList<QStringList> rows;
+    QList<QList<bool>> nulls;
+};
+// Reads every row of the result of a statement that ran, then closes the result.
+ReadResult readAll(Statement& statement);
+
 } // namespace platform

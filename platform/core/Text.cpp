@@ -53,4 +53,15 @@ QString trimControl(const QString& text) {
     return text.mid(begin, end - begin);
 }
 
+QString likeEscaped(const QString& text) {
+    QString escaped;
+    escaped.reserve(text.size());
+    for (const QChar c : text) {
+        if (c == u'!' || c == u'%' || c == u'_')
+            escaped += u'!';
+        escaped += c;
+    }
+    return escaped;
+}
+
 } // namespace platform

@@ -15,4 +15,8 @@ std::optional<int> wholeNumber(const QString& text);
 // Removes leading and trailing characters whose codes are 0 to 32.
 QString trimControl(const QString& text);
 
+// The text as a LIKE pattern matches it, character for character: its wildcards and '!' each
+// behind a '!', for statements that say ESCAPE '!' (which reads the same on both engines).
+QString likeEscaped(const QString& text);
+
 } // namespace platform
