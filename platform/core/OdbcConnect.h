@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -54,10 +55,6 @@ struct Connected {
     SQLRETURN rc = SQL_ERROR;
     Engine engine = Engine::Other;
     bool lockWaitSet = false;
-    // When asked for and the connect went through: the connection string it used, for more
-    // connections of the same kind (the password in it: wipe it after use). Nothing when it
-    // connected by the data source's name.
-    std::optional<QByteArray> text;
 };
 
 // Connects to the data source as the user with the password. The driver manager is given the
@@ -65,7 +62,13 @@ struct Connected {
 // can be written as they stand (then the driver does not read them again from the files, which it
 // does key by key, tens of keys, each read going through both files); otherwise the data source's
 // name, the user and the password apart, and the driver reads the settings itself.
+//
+// `alongside`, when given, is called with the engine and that connection string right before the
+// driver is given it, so that more connections of the same kind can connect at the same time (the
+// password is in it: whatever copies it wipes its copies). A connect by the data source's name
+// calls nothing.
+using AlongsideConnect = std::function<void(Engine engine, const QByteArray& text)>;
 Connected connectDataSource(SQLHDBC connection, const QByteArray& dataSource, const QByteArray& user,
-                            const QByteArray& password, bool keepText = false);
+                            const QByteArray& password, const AlongsideConnect& alongside = {});
 
 } // namespace platform::odbc
