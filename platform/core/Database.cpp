@@ -155,13 +155,15 @@ bool Database::readsAhead() const {
     return m_readAhead && m_connected && !m_lost && !m_inTransaction;
 }
 
-void Database::sendAhead(const QList<AheadRead>& reads) {
+void Database::sendAhead(const QList<AheadRead>& reads, ReadAhead::Kept kept) {
     if (readsAhead())
-        m_readAhead->send(reads, aheadStamp());
+        m_readAhead->send(reads, aheadStamp(), kept);
 }
 
-void Database::dropAhead() {
-    if (m_readAhead)
+void Database::dropAhead(bool kept) {
+    if (m_readAhead && kept)
+        m_readAhead->dropAll();
+    else if (m_readAhead)
         m_readAhead->send({}, aheadStamp());
 }
 

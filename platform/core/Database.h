@@ -101,11 +101,12 @@ public:
     // server's connection has readers; on a file of this machine (SQLite) there is no link to
     // save, and inside a transaction the reads must see its writes: then, and while the
     // connection is lost, nothing is sent and the queries run them as always.
-    void sendAhead(const QList<AheadRead>& reads);
+    // Reads sent kept until taken (ReadAhead::Kept) outlive the sends and drops after them.
+    void sendAhead(const QList<AheadRead>& reads, ReadAhead::Kept kept = ReadAhead::Kept::UntilNextSend);
     // Whether reads sent now would travel ahead: the caller need not make them otherwise.
     bool readsAhead() const;
-    // Drops what was sent ahead and not taken.
-    void dropAhead();
+    // Drops what was sent ahead and not taken; what was kept until taken too when `kept`.
+    void dropAhead(bool kept = false);
 
 private:
     // The layer's queries run their statements on the connection's handle.
