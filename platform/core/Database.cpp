@@ -52,6 +52,34 @@ QString driverInfo(odbc::RawHandle connection, SQLUSMALLINT item) {
     return QString::fromUtf8(reinterpret_cast<const char*>(text));
 }
 
+// Connects the handle to the data source, and a server's readers beside it with the same
+// connection string (they copy it): over a link their greeting and login then cost no round
+// trips of their own. None are left when the server refused the connection.
+odbc::Connected connectBesideReaders(odbc::RawHandle connection, const QByteArray& dataSource,
+                                     const QByteArray& userName, const QByteArray& password,
+                                     std::unique_ptr<ReadAhead>& readers) {
+    readers.reset();
+    const auto readersAlongside = [&readers](odbc::Engine engine, const QByteArray& text) {
+        if (engine == odbc::Engine::MariaDB && !text.isEmpty())
+            readers = std::make_unique<ReadAhead>(kReaders, text);
+    };
+    odbc::Connected connected = odbc::connectDataSource(connection, dataSource, userName, password, readersAlongside);
+    if (odbc::succeeded(connected.rc) || !readers)
+        return connected;
+    // When the server had no room left for this connection, the readers may have taken it: this
+    // one comes first, and they stay away. The server frees their places once their leaving
+    // reaches it, a moment later.
+    readers.reset();
+    const auto noRoom = [&] {
+        return odbc::diagnose(SQL_HANDLE_DBC, connection, connected.engine).nativeCode == kTooManyConnections;
+    };
+    for (auto wait = kFirstWaitForRoom; wait <= kLastWaitForRoom && noRoom(); wait *= 2) {
+        std::this_thread::sleep_for(wait);
+        connected = odbc::connectDataSource(connection, dataSource, userName, password);
+    }
+    return connected;
+}
+
 } // namespace
 
 EngineTraits EngineTraits::of(const QString& name, const QString& identifierQuote) {
@@ -101,27 +129,8 @@ odbc::Handle Database::connect(const QString& dataSource, const QString& userNam
     QByteArray secret = password->toUtf8();
     wipe(*password);
     const WipedAtEnd secretForgotten(secret);
-    // A server's readers connect at the same time as this connection, with its connection string
-    // (they copy it): over a link their greeting and login then cost no round trips of their own.
-    m_readAhead.reset();
-    const auto readersAlongside = [this](odbc::Engine engine, const QByteArray& text) {
-        startReaders(engine, text);
-    };
-    odbc::Connected connected =
-        odbc::connectDataSource(connection.get(), dataSource.toUtf8(), userName.toUtf8(), secret, readersAlongside);
-    if (!odbc::succeeded(connected.rc) && m_readAhead) {
-        // Refused, the readers are not wanted. When the server had no room left for this
-        // connection, the readers may have taken it: this one comes first, and they stay away.
-        // The server frees their places once their leaving reaches it, a moment later.
-        m_readAhead.reset();
-        const auto noRoom = [&] {
-            return odbc::diagnose(SQL_HANDLE_DBC, connection.get(), connected.engine).nativeCode == kTooManyConnections;
-        };
-        for (auto wait = kFirstWaitForRoom; wait <= kLastWaitForRoom && noRoom(); wait *= 2) {
-            std::this_thread::sleep_for(wait);
-            connected = odbc::connectDataSource(connection.get(), dataSource.toUtf8(), userName.toUtf8(), secret);
-        }
-    }
+    const odbc::Connected connected =
+        connectBesideReaders(connection.get(), dataSource.toUtf8(), userName.toUtf8(), secret, m_readAhead);
     const QString context = u"Не удалось подключиться к базе данных «%1»:"_s.arg(dataSource);
     odbc::check(connected.rc, connection, context, Error::Kind::Connection, connected.engine);
     if (connected.engine == odbc::Engine::MariaDB && !connected.lockWaitSet) {
@@ -132,12 +141,6 @@ odbc::Handle Database::connect(const QString& dataSource, const QString& userNam
                     context, Error::Kind::Connection, connected.engine);
     }
     return connection;
-}
-
-void Database::startReaders(odbc::Engine engine, const QByteArray& connectText) {
-    m_readAhead.reset();
-    if (engine == odbc::Engine::MariaDB && !connectText.isEmpty())
-        m_readAhead = std::make_unique<ReadAhead>(kReaders, connectText);
 }
 
 bool Database::openReader(const QByteArray& connectText) {
