@@ -107,10 +107,8 @@ TDM::TDM(const TDMWindowControls& window, QObject* parent)
 
     // The lists open from the start, in declaration order; the first open connects.
     Database1->open(QString::fromLatin1(DataSourceName), u"root"_s);
-    sendStartReadsAhead();
     for (platform::Query* query : {Query1, Query2, Query3, Query4, Query5, Query6})
         query->open();
-    Database1->dropAhead(true);
 }
 
 TDM::~TDM() {
@@ -168,26 +166,6 @@ void TDM::sendMachineReadsAhead() {
     Database1->sendAhead({read(kLocalAllowed), read(kLocalDenied), read(kNetAllowed), read(kNetDenied),
                           readThen(kGroupsOfMachine, kMembersOfGroup, u"id_group"_s),
                           readThen(kSharesOfMachine, kRightsOnShare, u"id_share"_s)});
-}
-
-void TDM::sendStartReadsAhead() {
-    if (!Database1->readsAhead())
-        return;
-    // As DataSource1DataChange and DataSource3DataChange rebind the machines, when their list has
-    // a row. The user card is left to its handler, which reads it only when the machine list has
-    // rows as well.
-    const auto readThen = [](platform::Query* list, const QString& then, const QString& column) {
-        platform::AheadRead first = platform::Query::firstWindowRead(list->sql(), {});
-        first.thenText = platform::Query::firstWindowRead(then, {}).text;
-        first.thenColumn = column;
-        first.thenNeedsRow = true;
-        return first;
-    };
-    // Kept through the cascades they start, which send their machine's reads meanwhile.
-    Database1->sendAhead({readThen(Query1, kMachinesByWorkingGroup, u"id_working_group"_s),
-                          readThen(Query3, kMachinesByHub, u"net_hub_name"_s),
-                          platform::Query::firstWindowRead(Query4->sql(), {})},
-                         platform::ReadAhead::Kept::UntilTaken);
 }
 
 bool TDM::connected() const {

@@ -186,9 +186,6 @@ private:
     // of two of them (the members of the first group, the rights on the first share), so that a
     // server a network away answers them in two round trips rather than one each.
     void sendMachineReadsAhead();
-    // The reads of the lists that open at the start, sent ahead together, each with the read its
-    // handler makes of its first row.
-    void sendStartReadsAhead();
     // Close, replace the statement, bind parameter 0, open (which runs the list's handler).
     static void rebind(platform::Query* query, const QString& statement, const QString& parameter);
 

@@ -29,8 +29,6 @@ private slots:
     void readsTravelOnAReader();
     void followUpsBindTheirRows_data();
     void followUpsBindTheirRows();
-    void keptReadsWaitToBeTaken_data();
-    void keptReadsWaitToBeTaken();
     void readsSeeWhatTheConnectionWrote_data();
     void readsSeeWhatTheConnectionWrote();
     void failedReadReportsTheEngineError();
@@ -102,20 +100,11 @@ void ReadAheadTest::followUpsBindTheirRows_data() {
     QTest::addColumn<bool>("forEachRow");
     // The values the follow-ups were sent with: what a reader answers.
     QTest::addColumn<QStringList>("sent");
-    // Whether the follow-up is for a first row only (a handler that stops on an empty list).
-    QTest::addColumn<bool>("needsRow");
-    // A value no follow-up was sent with.
-    QTest::addColumn<QString>("unsent");
     const QStringList two = {u"first"_s, u"second"_s};
-    const QString other = u"unsent"_s;
-    QTest::newRow("first of two rows") << two << false << QStringList{u"first"_s} << false << other;
-    QTest::newRow("first row of none: an empty value")
-        << QStringList{} << false << QStringList{QString()} << false << other;
-    QTest::newRow("first of two rows, a row needed") << two << false << QStringList{u"first"_s} << true << other;
-    QTest::newRow("first row of none, a row needed: no follow-up")
-        << QStringList{} << false << QStringList{} << true << QString();
-    QTest::newRow("each of two rows") << two << true << two << false << other;
-    QTest::newRow("each row of none: no follow-up") << QStringList{} << true << QStringList{} << false << other;
+    QTest::newRow("first of two rows") << two << false << QStringList{u"first"_s};
+    QTest::newRow("first row of none: an empty value") << QStringList{} << false << QStringList{QString()};
+    QTest::newRow("each of two rows") << two << true << two;
+    QTest::newRow("each row of none: no follow-up") << QStringList{} << true << QStringList{};
 }
 
 void ReadAheadTest::followUpsBindTheirRows() {
@@ -124,8 +113,6 @@ void ReadAheadTest::followUpsBindTheirRows() {
     QFETCH(QStringList, names);
     QFETCH(bool, forEachRow);
     QFETCH(QStringList, sent);
-    QFETCH(bool, needsRow);
-    QFETCH(QString, unsent);
     for (const QString& name : std::as_const(names))
         inventory().exec(u"INSERT INTO db_working_group (working_group_name, description) VALUES (:n, 'd')"_s, {name});
     awaitReaders();
@@ -135,7 +122,6 @@ void ReadAheadTest::followUpsBindTheirRows() {
     read.thenText = platform::Query::firstWindowRead(kAnsweredBy, {}).text;
     read.thenColumn = u"WORKING_GROUP_NAME"_s; // as a column is found by its name: in any case
     read.thenForEachRow = forEachRow;
-    read.thenNeedsRow = needsRow;
     connection().sendAhead({read});
 
     // As a data-change handler or the machine summary does: the list opens, then the next one
@@ -155,53 +141,9 @@ void ReadAheadTest::followUpsBindTheirRows() {
     }
     // A value no follow-up was sent with runs on the query's own connection.
     next.close();
-    next.setParam(0, unsent);
+    next.setParam(0, u"unsent"_s);
     next.open();
     QCOMPARE(next.fieldByName(u"id"_s), own);
-}
-
-void ReadAheadTest::keptReadsWaitToBeTaken_data() {
-    QTest::addColumn<QString>("meanwhile");
-    QTest::addColumn<bool>("taken"); // whether the query then takes the read kept
-    // As the program's start keeps the reads of its lists while the cascades they begin send
-    // and drop their own.
-    QTest::newRow("other reads sent") << u"send"_s << true;
-    QTest::newRow("the reads sent dropped") << u"drop"_s << true;
-    // What the connection writes the kept read may not have seen.
-    QTest::newRow("a write") << u"write"_s << false;
-    QTest::newRow("every read dropped, kept ones too") << u"drop all"_s << false;
-}
-
-void ReadAheadTest::keptReadsWaitToBeTaken() {
-    if (test::testEngine() != test::Engine::MariaDB)
-        QSKIP("a file of this machine has no link to save: its reads are never sent ahead");
-    QFETCH(QString, meanwhile);
-    QFETCH(bool, taken);
-    awaitReaders();
-    const QString own = ownConnectionId();
-    platform::Database& db = connection();
-    db.sendAhead({platform::Query::firstWindowRead(kAnsweredBy, {u"kept"_s})}, platform::ReadAhead::Kept::UntilTaken);
-    if (meanwhile == u"send"_s) {
-        db.sendAhead({platform::Query::firstWindowRead(kAnsweredBy, {u"other"_s})});
-    } else if (meanwhile == u"drop"_s) {
-        db.dropAhead();
-    } else if (meanwhile == u"write"_s) {
-        platform::Query write(db, u"write"_s);
-        write.setSql(u"INSERT INTO db_working_group (working_group_name, description) VALUES ('w', 'd')"_s);
-        write.execSql();
-    } else {
-        db.dropAhead(true);
-    }
-    platform::Query query(db, u"query"_s);
-    query.setSql(kAnsweredBy);
-    query.setParam(0, u"kept"_s);
-    query.open();
-    QCOMPARE(query.fieldByName(u"value"_s), u"kept"_s);
-    QCOMPARE(query.fieldByName(u"id"_s) != own, taken);
-    // Taken once: the same read again runs on the query's connection.
-    query.close();
-    query.open();
-    QCOMPARE(query.fieldByName(u"id"_s), own);
 }
 
 void ReadAheadTest::readsSeeWhatTheConnectionWrote_data() {

@@ -158,15 +158,13 @@ bool Database::readsAhead() const {
     return m_readAhead && m_connected && !m_lost && !m_inTransaction;
 }
 
-void Database::sendAhead(const QList<AheadRead>& reads, ReadAhead::Kept kept) {
+void Database::sendAhead(const QList<AheadRead>& reads) {
     if (readsAhead())
-        m_readAhead->send(reads, aheadStamp(), kept);
+        m_readAhead->send(reads, aheadStamp());
 }
 
-void Database::dropAhead(bool kept) {
-    if (m_readAhead && kept)
-        m_readAhead->dropAll();
-    else if (m_readAhead)
+void Database::dropAhead() {
+    if (m_readAhead)
         m_readAhead->send({}, aheadStamp());
 }
 

@@ -101,12 +101,11 @@ public:
     // server's connection has readers; on a file of this machine (SQLite) there is no link to
     // save, and inside a transaction the reads must see its writes: then, and while the
     // connection is lost, nothing is sent and the queries run them as always.
-    // Reads sent kept until taken (ReadAhead::Kept) outlive the sends and drops after them.
-    void sendAhead(const QList<AheadRead>& reads, ReadAhead::Kept kept = ReadAhead::Kept::UntilNextSend);
+    void sendAhead(const QList<AheadRead>& reads);
     // Whether reads sent now would travel ahead: the caller need not make them otherwise.
     bool readsAhead() const;
-    // Drops what was sent ahead and not taken; what was kept until taken too when `kept`.
-    void dropAhead(bool kept = false);
+    // Drops what was sent ahead and not taken.
+    void dropAhead();
 
 private:
     // The layer's queries run their statements on the connection's handle.

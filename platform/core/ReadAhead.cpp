@@ -23,8 +23,6 @@ struct ReadAhead::Job {
     AheadRead read;
     // A follow-up's value is known once the read it follows has been read.
     bool valuesKnown = true;
-    // Outlives later sends and drops (Kept::UntilTaken), as its follow-ups do.
-    bool kept = false;
     State state = State::Queued;
     std::optional<AheadResult> result;
     std::shared_ptr<Job> then;
@@ -149,7 +147,7 @@ ReadAhead::~ReadAhead() {
     {
         const std::lock_guard lock(m_mutex);
         m_stopping = true;
-        drop(true);
+        dropAll();
     }
     m_changed.notify_all();
     m_readers.clear();
@@ -166,55 +164,41 @@ void ReadAhead::readerReady(int reader, bool ready) {
     m_changed.notify_all();
 }
 
-void ReadAhead::drop(bool kept) {
-    const auto dropped = [kept](const std::shared_ptr<Job>& job) {
-        return kept || !job->kept;
-    };
+void ReadAhead::dropAll() {
     for (const std::shared_ptr<Job>& job : m_sent) {
-        if (dropped(job) && job->state == Job::State::Queued)
+        if (job->state == Job::State::Queued)
             job->state = Job::State::TakenBack;
     }
-    std::erase_if(m_sent, dropped);
-    std::erase_if(m_queue, dropped);
+    m_sent.clear();
+    m_queue.clear();
 }
 
-void ReadAhead::dropAll() {
-    const std::lock_guard lock(m_mutex);
-    drop(true);
-}
-
-void ReadAhead::send(const QList<AheadRead>& reads, quint64 stamp, Kept kept) {
+void ReadAhead::send(const QList<AheadRead>& reads, quint64 stamp) {
     {
         const std::lock_guard lock(m_mutex);
-        // Reads of an older stamp may be out of date, kept or not.
-        drop(stamp != m_stamp);
+        dropAll();
         m_stamp = stamp;
-        std::vector<std::shared_ptr<Job>> sent;
         for (const AheadRead& read : reads) {
             auto job = std::make_shared<Job>();
             job->read = read;
-            job->kept = kept == Kept::UntilTaken;
-            sent.push_back(job);
+            m_sent.push_back(job);
             if (!read.thenText.isEmpty()) {
                 job->then = std::make_shared<Job>();
                 job->then->read.text = read.thenText;
                 job->then->valuesKnown = false;
-                job->then->kept = job->kept;
                 job->then->parent = job;
-                sent.push_back(job->then);
+                m_sent.push_back(job->then);
             }
         }
-        // Behind those still queued; of these, those with a follow-up first: theirs is the
-        // longer way.
-        for (const std::shared_ptr<Job>& job : sent) {
+        // Those with a follow-up first: theirs is the longer way.
+        for (const std::shared_ptr<Job>& job : m_sent) {
             if (job->then)
                 m_queue.push_back(job);
         }
-        for (const std::shared_ptr<Job>& job : sent) {
+        for (const std::shared_ptr<Job>& job : m_sent) {
             if (!job->then && job->valuesKnown)
                 m_queue.push_back(job);
         }
-        m_sent.insert(m_sent.end(), sent.begin(), sent.end());
     }
     m_changed.notify_all();
 }
@@ -278,7 +262,6 @@ void ReadAhead::queueForEachRow(const std::shared_ptr<Job>& job, const AheadResu
     auto at = m_queue.begin();
     for (const QStringList& row : result.rows) {
         auto next = std::make_shared<Job>();
-        next->kept = job->kept;
         next->read.text = job->then->read.text;
         next->read.values = {row.value(column)};
         m_sent.push_back(next);
@@ -296,8 +279,7 @@ std::shared_ptr<ReadAhead::Job> ReadAhead::finished(const std::shared_ptr<Job>& 
         if (job->then && job->then->state == Job::State::Queued) {
             // The follow-up's value, as the query's current row gives it once the read opens it.
             const int column = result ? indexOfColumn(result->columns, job->read.thenColumn) : -1;
-            const bool noRow = result && result->rows.empty();
-            if (column < 0 || m_stopping || (noRow && job->read.thenNeedsRow)) {
+            if (column < 0 || m_stopping) {
                 job->then->state = Job::State::TakenBack;
             } else if (job->read.thenForEachRow) {
                 queueForEachRow(job, *result, column);
@@ -319,7 +301,7 @@ std::optional<AheadResult> ReadAhead::take(const QString& text, const QStringLis
     std::unique_lock lock(m_mutex);
     if (stamp != m_stamp) {
         // Written to since they were sent: what they read may be out of date.
-        drop(true);
+        dropAll();
         return std::nullopt;
     }
     for (;;) {

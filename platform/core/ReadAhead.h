@@ -28,8 +28,6 @@ struct AheadRead {
     QString thenText;
     QString thenColumn;
     bool thenForEachRow = false;
-    // No follow-up when this read gives no row (as a handler that stops on an empty list).
-    bool thenNeedsRow = false;
 };
 
 // What a read gave: the result's columns and all its rows.
@@ -53,20 +51,9 @@ public:
     ReadAhead(const ReadAhead&) = delete;
     ReadAhead& operator=(const ReadAhead&) = delete;
 
-    // How long reads sent stay to be taken.
-    enum class Kept {
-        // Until the next send or drop.
-        UntilNextSend,
-        // Until taken, whatever is sent or dropped meanwhile (reads that a whole sequence of
-        // data changes will ask for, such as the program's start); dropAll() drops them.
-        UntilTaken,
-    };
     // Sends the reads, in their order, under a stamp that says what the program's connection had
-    // written when they were sent. The reads sent before and not taken are dropped, but for those
-    // kept until taken; every one is dropped once the connection writes (a later stamp).
-    void send(const QList<AheadRead>& reads, quint64 stamp, Kept kept = Kept::UntilNextSend);
-    // Drops every read sent and not taken, also those kept until taken.
-    void dropAll();
+    // written when they were sent. The reads sent before and not taken are dropped.
+    void send(const QList<AheadRead>& reads, quint64 stamp);
     // The result of a read of that text and values, sent under the same stamp, waiting for it
     // while a reader runs it; nothing when no such read was sent, none has begun it or it failed:
     // the query then runs it itself (and reports what the engine says).
@@ -81,8 +68,7 @@ private:
     std::shared_ptr<Job> nextJob(int reader, bool wait, bool& stopped);
     // Records a job's result; gives its follow-up when the reader is to read it next.
     std::shared_ptr<Job> finished(const std::shared_ptr<Job>& job, std::optional<AheadResult> result);
-    // Drops the reads not taken; those kept until taken too when `kept`.
-    void drop(bool kept);
+    void dropAll();
     void readerReady(int reader, bool ready);
     // The read a reader takes next from the queue; end() when there is none for it now.
     std::deque<std::shared_ptr<Job>>::iterator pick(int reader);
