@@ -9,9 +9,15 @@
 #include "dat.h"
 #include "pk.h"
 
+#include <QDeadlineTimer>
+#include <QHash>
 #include <QLabel>
+#include <QSet>
 #include <QTest>
 #include <optional>
+#include <sql.h>
+#include <sqlext.h>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -30,6 +36,66 @@ QString valueOnTheProgramsConnection(const QString& sql) {
     return query.value(query.currentRow(), 0);
 }
 
+// Connections of another program that take every place the server has, but for the number
+// left free: plain ODBC connections to pk, without readers.
+class ServerFilled {
+public:
+    explicit ServerFilled(int leftFree) {
+        SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &m_environment);
+        SQLSetEnvAttr(m_environment, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+        QByteArray password = test::testPassword().toUtf8();
+        for (;;) {
+            SQLHDBC connection = SQL_NULL_HDBC;
+            SQLAllocHandle(SQL_HANDLE_DBC, m_environment, &connection);
+            const SQLRETURN rc = SQLConnectA(connection, reinterpret_cast<SQLCHAR*>(const_cast<char*>("pk")), SQL_NTS,
+                                             reinterpret_cast<SQLCHAR*>(const_cast<char*>("root")), SQL_NTS,
+                                             reinterpret_cast<SQLCHAR*>(password.data()), SQLSMALLINT(password.size()));
+            if (!SQL_SUCCEEDED(rc) || m_connections.size() > kAtMost) {
+                SQLFreeHandle(SQL_HANDLE_DBC, connection);
+                break;
+            }
+            m_connections.push_back(connection);
+        }
+        const int before = connectionsOfTheServer();
+        for (int i = 0; i < leftFree && m_connections.size() > 1; ++i) {
+            SQLDisconnect(m_connections.back());
+            SQLFreeHandle(SQL_HANDLE_DBC, m_connections.back());
+            m_connections.pop_back();
+        }
+        // The server frees a place once it has seen the connection go.
+        const QDeadlineTimer deadline(10000);
+        while (connectionsOfTheServer() > before - leftFree && !deadline.hasExpired())
+            QTest::qWait(10);
+    }
+    ~ServerFilled() {
+        for (SQLHDBC connection : m_connections) {
+            SQLDisconnect(connection);
+            SQLFreeHandle(SQL_HANDLE_DBC, connection);
+        }
+        SQLFreeHandle(SQL_HANDLE_ENV, m_environment);
+    }
+    ServerFilled(const ServerFilled&) = delete;
+    ServerFilled& operator=(const ServerFilled&) = delete;
+
+private:
+    int connectionsOfTheServer() {
+        SQLHSTMT statement = SQL_NULL_HSTMT;
+        SQLAllocHandle(SQL_HANDLE_STMT, m_connections.front(), &statement);
+        SQLCHAR sql[] = "SELECT COUNT(*) FROM information_schema.PROCESSLIST";
+        SQLINTEGER count = -1;
+        SQLLEN length = 0;
+        if (SQL_SUCCEEDED(SQLExecDirectA(statement, sql, SQL_NTS)) && SQL_SUCCEEDED(SQLFetch(statement)))
+            SQLGetData(statement, 1, SQL_C_SLONG, &count, 0, &length);
+        SQLFreeHandle(SQL_HANDLE_STMT, statement);
+        return count;
+    }
+
+    // A server that never refuses is not filled.
+    static constexpr size_t kAtMost = 100;
+    SQLHENV m_environment = SQL_NULL_HENV;
+    std::vector<SQLHDBC> m_connections;
+};
+
 } // namespace
 
 class ConnectTest : public test::ProgramTest {
@@ -39,6 +105,9 @@ private slots:
     void passwordsOfAnyCharacters();
     void everySettingOfTheDataSourceApplies_data();
     void everySettingOfTheDataSourceApplies();
+    void sessionIsSetUpInFewExchanges_data();
+    void sessionIsSetUpInFewExchanges();
+    void startsOnAServerWithRoomForOneConnection();
 };
 
 void ConnectTest::passwordsOfAnyCharacters() {
@@ -95,6 +164,73 @@ void ConnectTest::everySettingOfTheDataSourceApplies() {
         QCOMPARE(valueOnTheProgramsConnection(u"SELECT @orvella_setting"_s), u"1234"_s);
     else
         QCOMPARE(valueOnTheProgramsConnection(u"PRAGMA foreign_keys"_s), u"1"_s);
+}
+
+void ConnectTest::sessionIsSetUpInFewExchanges_data() {
+    QTest::addColumn<QString>("options"); // the data source's own OPTIONS; empty: none
+    QTest::addColumn<int>("exchanges");   // the statements each connection runs before its first read
+    // The driver's session statements joined: the initial statements in one, the session
+    // tracking in the other.
+    QTest::newRow("the program's options") << QString() << 2;
+    // A data source that sets the driver's options itself keeps them: one statement each.
+    QTest::newRow("the data source's own options") << u"0"_s << 5;
+}
+
+void ConnectTest::sessionIsSetUpInFewExchanges() {
+    QFETCH(QString, options);
+    QFETCH(int, exchanges);
+    if (f().db().engine() != test::Engine::MariaDB)
+        QSKIP("a server's session; a file has none");
+    // Over a link every statement at connect is a round trip before the window can show a row.
+    const test::PrivateServer own;
+    startAfresh();
+    seed().workingGroup(u"Офис"_s);
+    if (!options.isEmpty())
+        f().db().setDataSourceEntry("OPTIONS", options);
+    f().db().exec(u"SET GLOBAL log_output = 'TABLE'"_s);
+    f().db().exec(u"SET GLOBAL general_log = 1"_s);
+    QVERIFY(f().start());
+    f().db().exec(u"SET GLOBAL general_log = 0"_s);
+
+    // Every connection of the program, its readers too.
+    const QList<QStringList> log = f().db().rows(
+        u"SELECT thread_id, command_type, argument FROM mysql.general_log ORDER BY event_time, thread_id"_s);
+    QHash<QString, int> before;
+    QSet<QString> connected, reading;
+    for (const QStringList& entry : log) {
+        const QString& thread = entry.value(0);
+        if (entry.value(1) == u"Connect"_s)
+            connected.insert(thread);
+        else if (entry.value(1) == u"Query"_s && !reading.contains(thread))
+            ++before[thread];
+        else
+            reading.insert(thread);
+    }
+    QVERIFY(!connected.isEmpty());
+    for (const QString& thread : std::as_const(connected))
+        QCOMPARE(before.value(thread), exchanges);
+    // What those statements set holds on the program's connection all the same.
+    QCOMPARE(valueOnTheProgramsConnection(u"SELECT @@innodb_lock_wait_timeout"_s), u"2"_s);
+    QCOMPARE(valueOnTheProgramsConnection(u"SELECT @@sql_auto_is_null"_s), u"0"_s);
+    QCOMPARE(valueOnTheProgramsConnection(u"SELECT @@autocommit"_s), u"1"_s);
+}
+
+void ConnectTest::startsOnAServerWithRoomForOneConnection() {
+    if (f().db().engine() != test::Engine::MariaDB)
+        QSKIP("a server's connections; a file has none");
+    // The readers connect at the same time as the program's own connection and may take the
+    // server's last place before it: the program's connection comes first all the same, and the
+    // program works on it alone.
+    const test::PrivateServer own;
+    startAfresh();
+    seed().workingGroup(u"Офис"_s);
+    f().db().exec(u"SET GLOBAL max_connections = 40"_s); // few for the filling to take
+    for (int start = 0; start < 3; ++start) {
+        const ServerFilled filled(1);
+        QVERIFY2(f().start(), qPrintable(f().ui().errors().join(u'\n')));
+        QCOMPARE(Form1->Label3->text(), u"Офис"_s);
+        QCOMPARE(valueOnTheProgramsConnection(u"SELECT working_group_name FROM db_working_group"_s), u"Офис"_s);
+    }
 }
 
 ORVELLA_TEST_MAIN(ConnectTest)

@@ -11,6 +11,9 @@
 #include "Statement.h"
 #include "StatementText.h"
 
+#include <chrono>
+#include <thread>
+
 namespace platform {
 
 using namespace Qt::StringLiterals;
@@ -20,6 +23,12 @@ namespace {
 // The readers of a server's connection: enough for the reads of a machine row to take two round
 // trips and those of the machine summary four; each is a connection more on the server.
 constexpr int kReaders = 5;
+// MariaDB's refusal of a connection beyond its max_connections, and how long a connection that
+// readers connecting beside it left without room waits before it tries again: twice as long
+// each time, about a second in all.
+constexpr int kTooManyConnections = 1040;
+constexpr std::chrono::milliseconds kFirstWaitForRoom{10};
+constexpr std::chrono::milliseconds kLastWaitForRoom{640};
 
 // Wipes a secret when its scope ends.
 class WipedAtEnd {
@@ -41,6 +50,34 @@ QString driverInfo(odbc::RawHandle connection, SQLUSMALLINT item) {
     if (!odbc::succeeded(SQLGetInfoA(connection, item, text, sizeof text, &length)))
         return {};
     return QString::fromUtf8(reinterpret_cast<const char*>(text));
+}
+
+// Connects the handle to the data source, and a server's readers beside it with the same
+// connection string (they copy it): over a link their greeting and login then cost no round
+// trips of their own. None are left when the server refused the connection.
+odbc::Connected connectBesideReaders(odbc::RawHandle connection, const QByteArray& dataSource,
+                                     const QByteArray& userName, const QByteArray& password,
+                                     std::unique_ptr<ReadAhead>& readers) {
+    readers.reset();
+    const auto readersAlongside = [&readers](odbc::Engine engine, const QByteArray& text) {
+        if (engine == odbc::Engine::MariaDB && !text.isEmpty())
+            readers = std::make_unique<ReadAhead>(kReaders, text);
+    };
+    odbc::Connected connected = odbc::connectDataSource(connection, dataSource, userName, password, readersAlongside);
+    if (odbc::succeeded(connected.rc) || !readers)
+        return connected;
+    // When the server had no room left for this connection, the readers may have taken it: this
+    // one comes first, and they stay away. The server frees their places once their leaving
+    // reaches it, a moment later.
+    readers.reset();
+    const auto noRoom = [&] {
+        return odbc::diagnose(SQL_HANDLE_DBC, connection, connected.engine).nativeCode == kTooManyConnections;
+    };
+    for (auto wait = kFirstWaitForRoom; wait <= kLastWaitForRoom && noRoom(); wait *= 2) {
+        std::this_thread::sleep_for(wait);
+        connected = odbc::connectDataSource(connection, dataSource, userName, password);
+    }
+    return connected;
 }
 
 } // namespace
@@ -91,18 +128,11 @@ odbc::Handle Database::connect(const QString& dataSource, const QString& userNam
     odbc::Handle connection(SQL_HANDLE_DBC, m_environment.get());
     QByteArray secret = password->toUtf8();
     wipe(*password);
-    // The connection string is kept for a server's readers, which copy it.
-    odbc::Connected connected =
-        odbc::connectDataSource(connection.get(), dataSource.toUtf8(), userName.toUtf8(), secret, true);
-    wipe(secret);
+    const WipedAtEnd secretForgotten(secret);
+    const odbc::Connected connected =
+        connectBesideReaders(connection.get(), dataSource.toUtf8(), userName.toUtf8(), secret, m_readAhead);
     const QString context = u"Не удалось подключиться к базе данных «%1»:"_s.arg(dataSource);
-    {
-        // Forgotten however this ends.
-        QByteArray text = connected.text ? std::move(*connected.text) : QByteArray();
-        const WipedAtEnd forgotten(text);
-        odbc::check(connected.rc, connection, context, Error::Kind::Connection, connected.engine);
-        startReaders(connected.engine, text);
-    }
+    odbc::check(connected.rc, connection, context, Error::Kind::Connection, connected.engine);
     if (connected.engine == odbc::Engine::MariaDB && !connected.lockWaitSet) {
         // The data source's own initial statement took the driver's place: one statement more.
         odbc::Handle statement(SQL_HANDLE_STMT, connection.get());
@@ -111,12 +141,6 @@ odbc::Handle Database::connect(const QString& dataSource, const QString& userNam
                     context, Error::Kind::Connection, connected.engine);
     }
     return connection;
-}
-
-void Database::startReaders(odbc::Engine engine, const QByteArray& connectText) {
-    m_readAhead.reset();
-    if (engine == odbc::Engine::MariaDB && !connectText.isEmpty())
-        m_readAhead = std::make_unique<ReadAhead>(kReaders, connectText);
 }
 
 bool Database::openReader(const QByteArray& connectText) {

@@ -139,8 +139,6 @@ private:
     // A connection to the data source, the password asked for and forgotten.
     odbc::Handle connect(const QString& dataSource, const QString& userName);
     void adopt(odbc::Handle connection, const QString& dataSource, const QString& userName);
-    // The readers of a server's connection, connecting with the connection string it used.
-    void startReaders(odbc::Engine engine, const QByteArray& connectText);
 
     odbc::Handle m_environment;
     odbc::Handle m_connection;

@@ -121,6 +121,10 @@ Settings withSessionDefaults(Settings settings, Engine engine, bool& lockWaitSet
         if (!setting(settings, key))
             settings.append({QByteArray(key), QByteArray(value)});
     }
+    // The data source's own options stay as they are (OPTION is the driver's other name for them).
+    if (!setting(settings, serverSession::kMariaDbOptions.key) && !setting(settings, "OPTION"))
+        settings.append(
+            {QByteArray(serverSession::kMariaDbOptions.key), QByteArray(serverSession::kMariaDbOptions.value)});
     if (const auto* own = setting(settings, "INITSTMT")) {
         // The data source's own initial statement stays; it may set the lock wait itself.
         lockWaitSet = own->second.toLower().contains(serverSession::kMariaDbLockWaitVariable);
@@ -150,20 +154,19 @@ std::optional<QByteArray> connectText(const QByteArray& dataSource, Engine engin
 } // namespace
 
 Connected connectDataSource(SQLHDBC connection, const QByteArray& dataSource, const QByteArray& user,
-                            const QByteArray& password, bool keepText) {
+                            const QByteArray& password, const AlongsideConnect& alongside) {
     Connected connected;
     connected.engine = driverEngine(driverLibrary(dataSource));
     bool lockWaitSet = false;
     std::optional<QByteArray> text = connectText(dataSource, connected.engine, user, password, lockWaitSet);
     if (text) {
+        if (alongside)
+            alongside(connected.engine, *text);
         // No buffer for the completed string: the driver would write the password into it.
         connected.rc = SQLDriverConnectA(connection, nullptr, reinterpret_cast<SQLCHAR*>(text->data()),
                                          SQLSMALLINT(text->size()), nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
         connected.lockWaitSet = lockWaitSet;
-        if (keepText && succeeded(connected.rc))
-            connected.text = std::move(text);
-        else
-            wipe(*text);
+        wipe(*text);
         return connected;
     }
     // SQLConnect takes the three values apart, so no connection-string quoting is involved. It

@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -43,9 +44,9 @@ std::optional<QByteArray> connectionString(const Settings& settings, const QByte
 Engine driverEngine(const QByteArray& library);
 
 // The settings with what a session of the engine needs and the data source does not set itself:
-// for MariaDB the driver's timeouts (ServerSession.h) and, when the data source names no initial
-// statement, the lock wait as the initial statement. `lockWaitSet` tells whether the settings
-// now carry the lock wait (the program's or one of the data source's own).
+// for MariaDB the driver's timeouts and options (ServerSession.h) and, when the data source names
+// no initial statement, the lock wait as the initial statement. `lockWaitSet` tells whether the
+// settings now carry the lock wait (the program's or one of the data source's own).
 Settings withSessionDefaults(Settings settings, Engine engine, bool& lockWaitSet);
 
 // The outcome of a connect: the driver's return code, the engine of the driver and whether the
@@ -54,10 +55,6 @@ struct Connected {
     SQLRETURN rc = SQL_ERROR;
     Engine engine = Engine::Other;
     bool lockWaitSet = false;
-    // When asked for and the connect went through: the connection string it used, for more
-    // connections of the same kind (the password in it: wipe it after use). Nothing when it
-    // connected by the data source's name.
-    std::optional<QByteArray> text;
 };
 
 // Connects to the data source as the user with the password. The driver manager is given the
@@ -65,7 +62,13 @@ struct Connected {
 // can be written as they stand (then the driver does not read them again from the files, which it
 // does key by key, tens of keys, each read going through both files); otherwise the data source's
 // name, the user and the password apart, and the driver reads the settings itself.
+//
+// `alongside`, when given, is called with the engine and that connection string right before the
+// driver is given it, so that more connections of the same kind can connect at the same time (the
+// password is in it: whatever copies it wipes its copies). A connect by the data source's name
+// calls nothing.
+using AlongsideConnect = std::function<void(Engine engine, const QByteArray& text)>;
 Connected connectDataSource(SQLHDBC connection, const QByteArray& dataSource, const QByteArray& user,
-                            const QByteArray& password, bool keepText = false);
+                            const QByteArray& password, const AlongsideConnect& alongside = {});
 
 } // namespace platform::odbc
