@@ -168,6 +168,15 @@ void TDM::sendMachineReadsAhead() {
                           readThen(kSharesOfMachine, kRightsOnShare, u"id_share"_s)});
 }
 
+void TDM::sendLookupsAhead(const QList<Read>& lookups) {
+    if (!Database1->readsAhead())
+        return;
+    QList<platform::AheadRead> reads;
+    for (const Read& lookup : lookups)
+        reads.append(platform::Query::firstWindowRead(lookup.statement, lookup.values));
+    Database1->sendAhead(reads);
+}
+
 bool TDM::connected() const {
     return Database1->connected();
 }

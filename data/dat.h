@@ -145,6 +145,14 @@ public:
     // Close a list and open it again with its statement and values: its first row becomes current
     // and its handler runs.
     static void reopen(platform::Query* list);
+    // Lookups about to run one after the other on the scratch queries, sent ahead at once (see
+    // platform::Database::sendAhead), so that a server a network away answers them together; a
+    // lookup that is not run after all was read for nothing.
+    struct Read {
+        QString statement;
+        QStringList values;
+    };
+    void sendLookupsAhead(const QList<Read>& lookups);
     // The guards of the operations: the connection is open; a list is open and holds a row.
     bool connected() const;
     static bool hasRows(platform::Query* query);
