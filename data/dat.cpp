@@ -183,8 +183,9 @@ QList<platform::AheadRead> TDM::machineReads(const QString& machine) const {
 }
 
 void TDM::machineRowRead() {
+    // Only reads that travel ahead make use of it.
     if (Query2->currentRow() <= 0)
-        m_listTop = listTop();
+        m_listTop = Database1->readsAhead() ? listTop() : ListTop();
     sendMachineReadsAhead();
 }
 
