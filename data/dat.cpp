@@ -7,6 +7,10 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QScopeGuard>
+#include <algorithm>
+#include <optional>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -103,7 +107,7 @@ TDM::TDM(const TDMWindowControls& window, QObject* parent)
     }
 
     keepReferencesWhole();
-    DataSource2->setOnCurrentRowRead([this] { sendMachineReadsAhead(); });
+    DataSource2->setOnCurrentRowRead([this] { machineRowRead(); });
 
     // The lists open from the start, in declaration order; the first open connects.
     Database1->open(QString::fromLatin1(DataSourceName), u"root"_s);
@@ -153,6 +157,13 @@ void TDM::sendMachineReadsAhead() {
     if (!Database1->readsAhead() || !connected() || !hasRows(Query1) || !hasRows(Query2))
         return;
     const QString machine = Query2->fieldByName(u"id_machine"_s);
+    // Sent before the list was read again, for this very machine: they are on their way.
+    if (std::exchange(m_machineReadsSent, QString()) == machine)
+        return;
+    Database1->sendAhead(machineReads(machine));
+}
+
+QList<platform::AheadRead> TDM::machineReads(const QString& machine) const {
     const auto read = [&machine](const QString& statement) {
         return platform::Query::firstWindowRead(statement, {machine});
     };
@@ -163,9 +174,137 @@ void TDM::sendMachineReadsAhead() {
         first.thenColumn = column;
         return first;
     };
-    Database1->sendAhead({read(kLocalAllowed), read(kLocalDenied), read(kNetAllowed), read(kNetDenied),
-                          readThen(kGroupsOfMachine, kMembersOfGroup, u"id_group"_s),
-                          readThen(kSharesOfMachine, kRightsOnShare, u"id_share"_s)});
+    return {read(kLocalAllowed),
+            read(kLocalDenied),
+            read(kNetAllowed),
+            read(kNetDenied),
+            readThen(kGroupsOfMachine, kMembersOfGroup, u"id_group"_s),
+            readThen(kSharesOfMachine, kRightsOnShare, u"id_share"_s)};
+}
+
+void TDM::machineRowRead() {
+    // Only reads that travel ahead make use of it.
+    if (Query2->currentRow() <= 0)
+        m_listTop = Database1->readsAhead() ? listTop() : ListTop();
+    sendMachineReadsAhead();
+}
+
+namespace {
+
+// The columns that decide which machines a machine list holds and where; none when the list is
+// not one the data module knows.
+std::optional<QStringList> selectedBy(const QString& list) {
+    if (list == kMachinesByWorkingGroup)
+        return QStringList{u"id_working_group"_s};
+    if (list == kMachinesByHub)
+        return QStringList{u"net_hub"_s, u"id_utp_cable"_s};
+    if (list == u"SELECT * FROM db_machine"_s)
+        return QStringList{};
+    return std::nullopt;
+}
+
+// The rows of the list's first window kept: enough to tell by key from by port.
+constexpr int kListTopRows = 32;
+
+// The engine gives a hub's machines in the order of the index it looks them up by (by port, then
+// by key) or, reading the whole table, by key, as its plan goes. Ports are compared only when
+// they are digits, whose order is the same on every engine and in every collation.
+constexpr auto portsComparable = [](const auto& a, const auto& b) {
+    const auto digits = [](const QString& text) {
+        return !text.isEmpty() &&
+               std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; });
+    };
+    return digits(a.port) && digits(b.port);
+};
+constexpr auto beforeByKey = [](const auto& a, const auto& b) {
+    return a.key.toLongLong() < b.key.toLongLong();
+};
+constexpr auto beforeByPort = [](const auto& a, const auto& b) {
+    return a.port != b.port ? a.port < b.port : beforeByKey(a, b);
+};
+
+} // namespace
+
+TDM::ListTop TDM::listTop() const {
+    ListTop top;
+    if (Query2->currentRow() != 0 || Query2->firstRowHeld() != 0)
+        return top;
+    const int key = Query2->columnIndex(u"id_machine"_s);
+    const int port = Query2->columnIndex(u"id_utp_cable"_s);
+    for (int row = 0; row < std::min(kListTopRows, Query2->rowsHeld()); ++row)
+        top.rows.append({Query2->value(row, key), Query2->value(row, port)});
+    top.whole = Query2->recordCount() == int(top.rows.size());
+    return top;
+}
+
+QString TDM::firstMachineAfter(const RecordShape& shape, const FoundRecord& written) const {
+    using Row = ListTop::Row;
+    const std::optional<QStringList> selecting = selectedBy(Query2->sql().trimmed());
+    // The machine written as it was is the current row, which the editor was filled from.
+    if (m_listTop.rows.isEmpty() || !selecting || !Query2->active() || Query2->currentRow() < 0 ||
+        Query2->fieldByName(u"id_machine"_s) != written.key)
+        return {};
+    QStringList changed;
+    for (const QString& column : *selecting) {
+        const qsizetype at = shape.columns.indexOf(column);
+        if (at >= 0 && written.values.value(at) != Query2->fieldByName(column))
+            changed.append(column);
+    }
+    const Row& first = m_listTop.rows.first();
+    if (changed.isEmpty())
+        return first.key;
+    if (changed != QStringList{u"id_utp_cable"_s})
+        return {};
+    // Moved to another port of its hub. Whichever order the engine gives the list in, of those
+    // the rows read agree with, the machine first after the write must be the same one.
+    const Row before{written.key, Query2->fieldByName(u"id_utp_cable"_s)};
+    const Row after{written.key, written.values.value(shape.columns.indexOf(u"id_utp_cable"_s))};
+    const QList<Row>& rows = m_listTop.rows;
+    const auto inOrder = [&rows](const auto& comesBefore) {
+        return std::is_sorted(rows.begin(), rows.end(), comesBefore);
+    };
+    // Ports of other texts leave the order by port unknown, and the list's with it.
+    if (!std::all_of(rows.begin(), rows.end(),
+                     [&](const Row& row) { return portsComparable(row, after) && portsComparable(row, before); }))
+        return {};
+    const bool second = rows.size() > 1;
+    const Row& next = second ? rows.at(1) : first;
+    const bool byKey = inOrder(beforeByKey) && (first.key == before.key || beforeByKey(first, before));
+    const bool byPort = inOrder(beforeByPort) && (first.key == before.key || beforeByPort(first, before));
+    if (!byKey && !byPort)
+        return {};
+    // By key, the machine written keeps its place.
+    const QString firstByKey = first.key;
+    QString firstByPort;
+    if (first.key != written.key)
+        firstByPort = beforeByPort(after, first) ? written.key : first.key;
+    else if (second)
+        firstByPort = beforeByPort(after, next) ? written.key : next.key;
+    else if (m_listTop.whole)
+        firstByPort = written.key;
+    if (byPort && (firstByPort.isEmpty() || (byKey && firstByPort != firstByKey)))
+        return {};
+    return byPort ? firstByPort : firstByKey;
+}
+
+void TDM::reopenWritten(platform::Query* list, const RecordShape& shape, const FoundRecord& written) {
+    const auto forgotten = qScopeGuard([this] { m_machineReadsSent.clear(); });
+    // Sent now, after the write: they see it, as when the list's handler sends them.
+    if (list == Query2 && Database1->readsAhead() && connected() && hasRows(Query1)) {
+        m_machineReadsSent = firstMachineAfter(shape, written);
+        if (!m_machineReadsSent.isEmpty())
+            Database1->sendAhead(machineReads(m_machineReadsSent));
+    }
+    reopen(list);
+}
+
+void TDM::sendLookupsAhead(const QList<Read>& lookups) {
+    if (!Database1->readsAhead())
+        return;
+    QList<platform::AheadRead> reads;
+    for (const Read& lookup : lookups)
+        reads.append(platform::Query::firstWindowRead(lookup.statement, lookup.values));
+    Database1->sendAhead(reads);
 }
 
 bool TDM::connected() const {

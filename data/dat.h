@@ -145,6 +145,20 @@ public:
     // Close a list and open it again with its statement and values: its first row becomes current
     // and its handler runs.
     static void reopen(platform::Query* list);
+    // The same for the list an editor has just written its current record to (its key and the
+    // values of the shape's columns as written). On a server a network away, when the machine
+    // that will be first in the machine list is known before the list is read anew (see
+    // firstMachineAfter), the reads of its data change are sent ahead for it, so that they
+    // travel while the list is read.
+    void reopenWritten(platform::Query* list, const RecordShape& shape, const FoundRecord& written);
+    // Lookups about to run one after the other on the scratch queries, sent ahead at once (see
+    // platform::Database::sendAhead), so that a server a network away answers them together; a
+    // lookup that is not run after all was read for nothing.
+    struct Read {
+        QString statement;
+        QStringList values;
+    };
+    void sendLookupsAhead(const QList<Read>& lookups);
     // The guards of the operations: the connection is open; a list is open and holds a row.
     bool connected() const;
     static bool hasRows(platform::Query* query);
@@ -186,6 +200,29 @@ private:
     // of two of them (the members of the first group, the rights on the first share), so that a
     // server a network away answers them in two round trips rather than one each.
     void sendMachineReadsAhead();
+    QList<platform::AheadRead> machineReads(const QString& machine) const;
+    // The machine whose reads reopenWritten() sent ahead, until the list has read its first row.
+    QString m_machineReadsSent;
+    // The first rows of the machine list (their keys and ports) as it read them when it opened
+    // or moved back to its first row, and whether they are all its rows; none when that was not
+    // read.
+    struct ListTop {
+        struct Row {
+            QString key;
+            QString port;
+        };
+        QList<Row> rows;
+        bool whole = false;
+    };
+    ListTop m_listTop;
+    ListTop listTop() const;
+    // Keeps m_listTop, then sends the machine's reads ahead.
+    void machineRowRead();
+    // The machine that will be first in the list read anew after the machine that is its current
+    // row was written: as the rows were when it was read (a guess: another program may have
+    // changed the list since), with the machine written where its new values put it; empty when
+    // that is not known.
+    QString firstMachineAfter(const RecordShape& shape, const FoundRecord& written) const;
     // Close, replace the statement, bind parameter 0, open (which runs the list's handler).
     static void rebind(platform::Query* query, const QString& statement, const QString& parameter);
 

@@ -110,7 +110,7 @@ void EditorForm::saveRecord(const QString& insert, const QString& update, const 
         if (!written(outcome))
             return;
     }
-    TDM::reopen(list());
+    DM->reopenWritten(list(), m_shape, {key, values});
     close();
 }
 

@@ -97,14 +97,20 @@ QString plainPort(const QString& port) {
     return number ? QString::number(*number) : port;
 }
 
-// Whether a machine on the hub has the port. A port that is a number is looked for among the
-// ports of the hub's machines by number, so that no second spelling of a taken port passes.
+// The lookup that tells whether a machine on the hub has the port. A port that is a number is
+// looked for among the ports of the hub's machines by number, so that no second spelling of a
+// taken port passes.
+TDM::Read portLookup(const QString& hub, const QString& port) {
+    if (!platform::wholeNumber(port))
+        return {kMachineOnPort, {hub, port}};
+    return {kPortsOnHub, {hub}};
+}
+
 bool portTaken(const QString& hub, const QString& port) {
-    if (!platform::wholeNumber(port)) {
-        TDM::lookup(DM->Q, kMachineOnPort, {hub, port});
+    const TDM::Read lookup = portLookup(hub, port);
+    TDM::lookup(DM->Q, lookup.statement, lookup.values);
+    if (!platform::wholeNumber(port))
         return TDM::hasRows(DM->Q);
-    }
-    TDM::lookup(DM->Q, kPortsOnHub, {hub});
     for (; !DM->Q->eof(); DM->Q->next()) {
         if (samePort(port, DM->Q->fieldByName(u"id_utp_cable"_s)))
             return true;
@@ -117,6 +123,10 @@ bool portTaken(const QString& hub, const QString& port) {
 bool TForm3::CheckPort() {
     const QString hub = net_hub->currentText();
     const QString port = id_utp_cable->text();
+    // The hub is read together with the ports, in one round trip to a server a network away;
+    // what it gives counts only once the port is found free, as when it was read after.
+    const platform::ReadsAheadDropped leftOver(DM->Database1);
+    DM->sendLookupsAhead({portLookup(hub, port), {dat::kHubByName, {hub}}});
 
     if (portTaken(hub, port)) {
         platform::showMessage(u"ОШИБКА ! Данный порт занят. Выберите другой."_s);
