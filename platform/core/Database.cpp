@@ -115,7 +115,9 @@ odbc::Handle Database::connect(const QString& dataSource, const QString& userNam
 
 void Database::startReaders(odbc::Engine engine, const QByteArray& connectText) {
     m_readAhead.reset();
-    if (engine == odbc::Engine::MariaDB && !connectText.isEmpty())
+    // A file's readers only share out work that reads much (readAtOnce): reads sent ahead save
+    // no link there. Beside the program's writes they only read, and hold no lock between reads.
+    if (engine != odbc::Engine::Other && !connectText.isEmpty())
         m_readAhead = std::make_unique<ReadAhead>(kReaders, connectText);
 }
 
@@ -131,7 +133,21 @@ bool Database::openReader(const QByteArray& connectText) {
 }
 
 bool Database::readsAhead() const {
+    return readersAtHand() && m_traits.engine == odbc::Engine::MariaDB;
+}
+
+bool Database::readersAtHand() const {
     return m_readAhead && m_connected && !m_lost && !m_inTransaction;
+}
+
+void Database::readAtOnce(const std::vector<ConnectionWork>& work) {
+    ensureLive();
+    if (!readersAtHand()) {
+        for (const ConnectionWork& piece : work)
+            piece(*this);
+        return;
+    }
+    m_readAhead->runAtOnce(work, *this);
 }
 
 void Database::sendAhead(const QList<AheadRead>& reads) {
