@@ -1,7 +1,10 @@
 #include "InventoryCheck.h"
 
+#include "Database.h"
 #include "Lookup.h"
 #include "Query.h"
+#include "ResultReader.h"
+#include "Statement.h"
 #include "TableChunks.h"
 #include "Text.h"
 
@@ -12,6 +15,10 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// Values of the machines read in one piece of the work, and rows of the other tables.
+constexpr qint64 kValuesAtOnce = 100000;
+constexpr qint64 kRowsAtOnce = 100000;
 
 struct Machine {
     QString key;
@@ -26,21 +33,34 @@ QString machineRecord(const Machine& machine) {
     return u"машина «%1» (№ %2)"_s.arg(machine.name, machine.key);
 }
 
-QList<Machine> readMachines(platform::Database& database) {
+const QStringList& machineColumns() {
+    static const QStringList columns = {u"machine_name"_s, u"ip_address"_s, u"id_working_group"_s, u"net_hub"_s,
+                                        u"id_utp_cable"_s};
+    return columns;
+}
+
+// The machines in pieces of their keys, each a piece of work (Database::readAtOnce) that fills
+// its own list; the lists in the order of the keys make the whole.
+struct MachinePart {
+    KeyRange range;
     QList<Machine> machines;
-    TableChunks(database).read(
-        u"db_machine"_s, u"id_machine"_s,
-        {u"machine_name"_s, u"ip_address"_s, u"id_working_group"_s, u"net_hub"_s, u"id_utp_cable"_s},
-        [&](const QString& chunk) {
-            for (QStringView record : QStringView(chunk).split(QChar(TableChunks::kRecordEnd), Qt::SkipEmptyParts)) {
-                const QList<QStringView> values = record.split(QChar(TableChunks::kValueEnd));
-                const auto value = [&](int i) {
-                    return values.value(i).toString();
-                };
-                machines.append({value(0), value(1), value(2), value(3), value(4), value(5)});
-            }
-        });
-    return machines;
+};
+
+platform::ConnectionWork readMachines(MachinePart& part) {
+    return [&part](platform::Database& connection) {
+        part.machines.clear();
+        TableChunks(connection)
+            .read(u"db_machine"_s, u"id_machine"_s, machineColumns(), part.range, [&](const QString& chunk) {
+                for (QStringView record :
+                     QStringView(chunk).split(QChar(TableChunks::kRecordEnd), Qt::SkipEmptyParts)) {
+                    const QList<QStringView> values = record.split(QChar(TableChunks::kValueEnd));
+                    const auto value = [&](int i) {
+                        return values.value(i).toString();
+                    };
+                    part.machines.append({value(0), value(1), value(2), value(3), value(4), value(5)});
+                }
+            });
+    };
 }
 
 // Statements of one column each over the small tables, read to the end.
@@ -60,8 +80,32 @@ public:
         , m_scratch(database, u"InventoryCheck"_s) {}
 
     CheckResult run() {
-        checkMachines();
-        checkOrphans();
+        // Every large read at once, each piece on a connection of its own; what they found is
+        // then looked through in its order.
+        std::vector<MachinePart> machineParts;
+        for (const KeyRange& range :
+             TableChunks::ranges(m_database, u"db_machine"_s, u"id_machine"_s, machineColumns().size(), kValuesAtOnce))
+            machineParts.push_back({range, {}});
+        std::vector<OrphanPart> orphanParts = orphanPieces();
+        std::vector<platform::ConnectionWork> work;
+        for (MachinePart& part : machineParts)
+            work.push_back(readMachines(part));
+        for (OrphanPart& part : orphanParts)
+            work.push_back(readOrphans(part));
+        m_database.readAtOnce(work);
+
+        QList<Machine> machines;
+        for (MachinePart& part : machineParts)
+            machines += std::move(part.machines);
+        checkMachines(machines);
+        for (qsizetype first = 0; first < qsizetype(orphanParts.size());) {
+            qsizetype end = first;
+            while (end < qsizetype(orphanParts.size()) &&
+                   orphanParts[size_t(end)].kind == orphanParts[size_t(first)].kind)
+                ++end;
+            addOrphans(orphanParts, first, end);
+            first = end;
+        }
         return m_result;
     }
 
@@ -70,8 +114,7 @@ private:
         m_result.violations.append({what, record, std::move(goesTo)});
     }
 
-    void checkMachines() {
-        const QList<Machine> machines = readMachines(m_database);
+    void checkMachines(const QList<Machine>& machines) {
         const QSet<QString> workingGroups =
             toSet(column(m_scratch, u"SELECT id_working_group FROM db_working_group"_s, u"id_working_group"_s));
         // Of several hubs of one name the first counts, as in the port check.
@@ -132,8 +175,14 @@ private:
 
     // Rows that name a record no longer there: each kind one statement, the reference compared
     // with the keys of its table as the lists compare it.
-    struct Orphans {
+    // The statement that finds them, over the table whose rows it reads, by that table's key.
+    struct OrphanRows {
         QString statement;
+        QString table;
+        QString key;
+    };
+    struct Orphans {
+        OrphanRows rows;
         QString what;
         QString record;
         RecordKind goesTo;
@@ -141,15 +190,17 @@ private:
         QString goesToKey;
     };
 
-    void checkOrphans() {
+    static QList<Orphans> orphanKinds() {
         // An anti-join rather than NOT IN: both engines then look each reference up in the key's
         // own index once (MariaDB's NOT IN runs a subquery per row, about three times as long),
         // and the comparison is the lists' own `key = reference`, so that a reference matches
         // exactly the row the lists find. A null reference finds no row, as before.
         const auto orphans = [](const QString& columns, const QString& table, const QString& reference,
                                 const QString& keyTable, const QString& key) {
-            return u"SELECT %1 FROM %2 r LEFT JOIN %4 k ON k.%5 = r.%3 WHERE k.%5 IS NULL"_s.arg(
-                columns, table, reference, keyTable, key);
+            // The row's own key comes first.
+            return OrphanRows{u"SELECT %1 FROM %2 r LEFT JOIN %4 k ON k.%5 = r.%3 WHERE k.%5 IS NULL"_s.arg(
+                                  columns, table, reference, keyTable, key),
+                              table, columns.section(u',', 0, 0).mid(2)};
         };
         const auto noMachine = [&](const QString& columns, const QString& table) {
             return orphans(columns, table, u"id_machine"_s, u"db_machine"_s, u"id_machine"_s);
@@ -199,39 +250,71 @@ private:
                      u"db_shares"_s, u"id_share"_s),
              u"права на удалённый ресурс (№ %2)"_s, u"права № %1 группы № %3"_s, RecordKind::Group, u"id_group"_s},
         };
-        for (const Orphans& kind : std::as_const(kinds))
-            checkOrphans(kind);
+        return kinds;
     }
 
-    void checkOrphans(const Orphans& kind) {
-        // A limit of its own: the result is read whole when it runs, and a flood is cut.
-        inventory::lookup(m_scratch, kind.statement + u" LIMIT %1"_s.arg(kMostOfAKind + 1), {});
-        const int columns = m_scratch.columnCount();
-        int rows = 0;
-        for (; !m_scratch.eof(); m_scratch.next()) {
-            if (++rows > kMostOfAKind) {
-                m_result.cut = true;
-                break;
-            }
-            QStringList values;
-            for (int i = 0; i < columns; ++i)
-                values.append(m_scratch.value(m_scratch.currentRow(), i));
-            const auto fill = [&](const QString& pattern) {
-                QString text = pattern;
-                for (int i = 0; i < columns; ++i)
-                    text.replace(u"%"_s + QString::number(i + 1), values.at(i));
-                return text;
-            };
-            const QString key = kind.goesToKey.isEmpty() ? QString() : m_scratch.fieldByName(kind.goesToKey);
-            add(fill(kind.what), fill(kind.record), {kind.goesTo, key});
+    // A range of the keys of one kind's rows, the rows in it found, and their columns.
+    struct OrphanPart {
+        qsizetype kind;
+        QString statement;
+        KeyRange range;
+        platform::ReadResult found;
+    };
+
+    std::vector<OrphanPart> orphanPieces() {
+        std::vector<OrphanPart> parts;
+        m_kinds = orphanKinds();
+        for (qsizetype i = 0; i < m_kinds.size(); ++i) {
+            const Orphans& kind = m_kinds.at(i);
+            // The rows in the order of their key, a range at a time: the first of the whole
+            // kind come first, however its ranges are shared out.
+            // A limit of its own: the result is read whole when it runs, and a flood is cut.
+            const QString statement =
+                kind.rows.statement +
+                u" AND r.%1 > ? AND r.%1 <= ? ORDER BY r.%1 LIMIT %2"_s.arg(kind.rows.key).arg(kMostOfAKind + 1);
+            for (const KeyRange& range :
+                 TableChunks::ranges(m_database, kind.rows.table, kind.rows.key, 1, kRowsAtOnce))
+                parts.push_back({i, statement, range, {}});
         }
-        m_scratch.close();
+        return parts;
+    }
+
+    static platform::ConnectionWork readOrphans(OrphanPart& part) {
+        return [&part](platform::Database& connection) {
+            platform::Statement statement(connection, part.statement);
+            statement.execute({part.range.after, part.range.upTo});
+            part.found = platform::readAll(statement);
+        };
+    }
+
+    // The rows of one kind found in its ranges [first, end), in their order.
+    void addOrphans(const std::vector<OrphanPart>& parts, qsizetype first, qsizetype end) {
+        const Orphans& kind = m_kinds.at(parts[size_t(first)].kind);
+        int rows = 0;
+        for (qsizetype i = first; i < end; ++i) {
+            const platform::ReadResult& found = parts[size_t(i)].found;
+            const int goesTo = kind.goesToKey.isEmpty() ? -1 : platform::indexOfColumn(found.columns, kind.goesToKey);
+            for (const QStringList& values : found.rows) {
+                if (++rows > kMostOfAKind) {
+                    m_result.cut = true;
+                    return;
+                }
+                const auto fill = [&](const QString& pattern) {
+                    QString text = pattern;
+                    for (qsizetype column = 0; column < values.size(); ++column)
+                        text.replace(u"%"_s + QString::number(column + 1), values.at(column));
+                    return text;
+                };
+                add(fill(kind.what), fill(kind.record), {kind.goesTo, goesTo < 0 ? QString() : values.value(goesTo)});
+            }
+        }
     }
 
     static QSet<QString> toSet(const QStringList& values) { return QSet<QString>(values.begin(), values.end()); }
 
     platform::Database& m_database;
     platform::Query m_scratch;
+    QList<Orphans> m_kinds;
     CheckResult m_result;
 };
 

@@ -29,6 +29,7 @@ inline constexpr int kMostOfAKind = 10000;
 // IP address, a name or a hub port; machines on a hub that does not exist, or on a port beyond
 // the hub's count or no number; machines whose working group was removed; users, groups and
 // shares of machines that no longer exist; access-list entries, memberships and rights naming
-// removed users, groups or shares. Each kind is found by one statement over the whole inventory
-// (the machines are read whole and compared here, ports by number as the machine editor does).
+// removed users, groups or shares. Each kind is found by one statement for each range of the keys
+// of the rows it reads, the ranges read at once on connections of their own (the machines are
+// read whole and compared here, ports by number as the machine editor does).
 CheckResult checkInventory(platform::Database& database);

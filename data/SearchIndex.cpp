@@ -1,5 +1,6 @@
 #include "SearchIndex.h"
 
+#include "Database.h"
 #include "TableChunks.h"
 
 #include <algorithm>
@@ -60,6 +61,10 @@ const QList<SearchedTable>& searchedTables() {
     return tables;
 }
 
+// Values read and folded in one piece of the work: pieces of a few megabytes, enough of them
+// for every reader to have one while the last ones are read.
+constexpr qint64 kValuesAtOnce = 100000;
+
 constexpr char kRecordEnd = char(TableChunks::kRecordEnd);
 constexpr char kValueEnd = char(TableChunks::kValueEnd);
 
@@ -86,17 +91,57 @@ QString SearchIndex::fold(const QString& text) {
 
 void SearchIndex::build(platform::Database& database) {
     m_tables.clear();
-    TableChunks chunks(database);
-    std::vector<Table> tables;
+    // Each table in ranges of its keys, read and folded at once on connections of their own.
+    struct Part {
+        const SearchedTable* searched;
+        QStringList columns;
+        KeyRange range;
+        Table read;
+    };
+    std::vector<Part> parts;
     for (const SearchedTable& searched : searchedTables()) {
-        Table table{searched.kind, searched.kindName, searched.labels, searched.owned, {}, {}, {}, {}, {}, {}};
         QStringList columns = searched.columns;
         if (searched.owned)
             columns.prepend(u"id_machine"_s);
-        chunks.read(searched.table, searched.key, columns, [&](const QString& chunk) { addChunk(table, chunk); });
-        tables.push_back(std::move(table));
+        for (const KeyRange& range :
+             TableChunks::ranges(database, searched.table, searched.key, columns.size(), kValuesAtOnce))
+            parts.push_back({&searched, columns, range, {}});
+    }
+    std::vector<platform::ConnectionWork> work;
+    for (Part& part : parts) {
+        work.emplace_back([&part](platform::Database& connection) {
+            const SearchedTable& searched = *part.searched;
+            part.read =
+                Table{searched.kind, searched.kindName, searched.labels, searched.owned, {}, {}, {}, {}, {}, {}};
+            TableChunks(connection)
+                .read(searched.table, searched.key, part.columns, part.range,
+                      [&part](const QString& chunk) { addChunk(part.read, chunk); });
+        });
+    }
+    database.readAtOnce(work);
+    std::vector<Table> tables;
+    const SearchedTable* last = nullptr;
+    for (Part& part : parts) {
+        if (part.searched != last)
+            tables.push_back(std::move(part.read));
+        else
+            append(tables.back(), part.read);
+        last = part.searched;
     }
     m_tables = std::move(tables);
+}
+
+void SearchIndex::append(Table& table, const Table& part) {
+    const auto folded = quint32(table.folded.size());
+    const auto original = quint32(table.original.size());
+    for (const quint32 start : part.foldedStart)
+        table.foldedStart.push_back(folded + start);
+    for (const quint32 start : part.originalStart)
+        table.originalStart.push_back(start == kNotKept ? kNotKept : original + start);
+    table.folded.append(part.folded);
+    table.original.append(part.original);
+    table.keys.insert(table.keys.end(), part.keys.begin(), part.keys.end());
+    table.owners.insert(table.owners.end(), part.owners.begin(), part.owners.end());
 }
 
 void SearchIndex::addChunk(Table& table, const QString& chunk) {

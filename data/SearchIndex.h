@@ -41,7 +41,8 @@ struct SearchResult {
 // folded text, the same on both engines. Passwords are not read.
 class SearchIndex {
 public:
-    // Reads every searched field of the inventory (TableChunks).
+    // Reads every searched field of the inventory (TableChunks), the large tables in parts at
+    // once (Database::readAtOnce).
     void build(platform::Database& database);
     bool empty() const { return m_tables.empty(); }
     void clear() { m_tables.clear(); }
@@ -72,7 +73,9 @@ private:
     };
     static constexpr quint32 kNotKept = 0xffffffffu;
 
-    void addChunk(Table& table, const QString& chunk);
+    static void addChunk(Table& table, const QString& chunk);
+    // The records of a part read after those of the table.
+    static void append(Table& table, const Table& part);
     FoundRecord foundAt(const Table& table, std::size_t record, int field) const;
     // The stored value of a record's field.
     static QString valueOf(const Table& table, std::size_t record, int field);

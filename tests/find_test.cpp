@@ -71,6 +71,7 @@ private slots:
     void hubPorts();
     void inventoryCheck();
     void cleanInventory();
+    void keysFarApartKeepTheirOrder();
 
 private:
     // Opens "Найти…", types the text and waits for its result.
@@ -311,6 +312,43 @@ void FindTest::cleanInventory() {
     menuItem(u"CheckAction"_s)->trigger();
     QCOMPARE(window->list()->topLevelItemCount(), 0);
     QCOMPARE(window->status()->text(), u"Нарушений не найдено"_s);
+}
+
+// Keys far apart make the large tables read in ranges of their keys, at once on several
+// connections: what each range found is listed in the order of the keys all the same, and a
+// user is shown with its machine read in another range.
+void FindTest::keysFarApartKeepTheirOrder() {
+    const QList<std::pair<QString, QString>> machines = {{u"300001"_s, u"far-pc-1"_s}, {u"150001"_s, u"far-pc-2"_s}};
+    for (const auto& [key, name] : machines)
+        f().db().exec(u"INSERT INTO db_machine (id_machine, machine_name, id_working_group) VALUES (:k, :n, :g)"_s,
+                      {key, name, m_first});
+    const QList<QStringList> users = {
+        {u"900001"_s, u"far-user-a"_s, u"150001"_s},
+        {u"600001"_s, u"far-user-b"_s, u"300001"_s},
+        {u"1200001"_s, u"far-user-c"_s, u"777777"_s},
+        {u"450001"_s, u"far-user-d"_s, u"777777"_s},
+    };
+    for (const QStringList& user : users)
+        f().db().exec(u"INSERT INTO db_users (id_user, user_name, id_machine) VALUES (:k, :n, :m)"_s, user);
+
+    SearchWindow* window = search(u"FAR-"_s);
+    QVERIFY(window);
+    QCOMPARE(rowTexts(window->list()), (QStringList{
+                                           u"Машина | far-pc-2 |  | Имя: far-pc-2"_s,
+                                           u"Машина | far-pc-1 |  | Имя: far-pc-1"_s,
+                                           u"Пользователь | far-user-d |  | Имя пользователя: far-user-d"_s,
+                                           u"Пользователь | far-user-b | far-pc-1 | Имя пользователя: far-user-b"_s,
+                                           u"Пользователь | far-user-a | far-pc-2 | Имя пользователя: far-user-a"_s,
+                                           u"Пользователь | far-user-c |  | Имя пользователя: far-user-c"_s,
+                                       }));
+
+    menuItem(u"CheckAction"_s)->trigger();
+    const QStringList rows = rowTexts(Form1->checkWindow()->list());
+    const QStringList orphans = rows.filter(u"far-user"_s);
+    QCOMPARE(orphans, (QStringList{
+                          u"пользователь машины, которой нет (№ 777777) | пользователь «far-user-d» (№ 450001)"_s,
+                          u"пользователь машины, которой нет (№ 777777) | пользователь «far-user-c» (№ 1200001)"_s,
+                      }));
 }
 
 ORVELLA_TEST_MAIN(FindTest)

@@ -1,17 +1,23 @@
 // Reads sent ahead of the queries that run them: on a server they travel on the connection's
 // readers and the queries take their results; whatever the connection wrote, and a transaction's
 // own writes, are seen as when the query runs the read itself; a read that fails is run by the
-// query, which reports the engine's error.
+// query, which reports the engine's error. Reading shared out at once (readAtOnce) is done once
+// for every piece, on the readers of a server and of a file alike, and on the connection itself
+// inside a transaction or when a reader cannot do a piece.
 
 #include "Database.h"
 #include "Error.h"
 #include "PlatformTest.h"
 #include "Query.h"
+#include "ResultReader.h"
+#include "Statement.h"
 #include "TestDatabase.h"
 #include "TestMain.h"
 
 #include <QDeadlineTimer>
 #include <QTest>
+#include <atomic>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -32,9 +38,15 @@ private slots:
     void readsSeeWhatTheConnectionWrote_data();
     void readsSeeWhatTheConnectionWrote();
     void failedReadReportsTheEngineError();
+    void workSharedOutIsDoneOnce_data();
+    void workSharedOutIsDoneOnce();
 
 private:
     QString ownConnectionId();
+    // A working group named "before"; its key.
+    QString groupNamedBefore();
+    // Sets the write that renames it "after".
+    static void renameAfter(platform::Query& write, const QString& id);
     // On a server: waits (10 s at most) until a read sent ahead comes back from a reader, so
     // that the readers, connecting on their own threads, are there.
     void awaitReaders();
@@ -45,6 +57,16 @@ QString ReadAheadTest::ownConnectionId() {
     own.setSql(u"SELECT CONNECTION_ID() AS id"_s);
     own.open();
     return own.fieldByName(u"id"_s);
+}
+
+QString ReadAheadTest::groupNamedBefore() {
+    inventory().exec(u"INSERT INTO db_working_group (working_group_name, description) VALUES ('before', 'd')"_s);
+    return inventory().rows(u"SELECT id_working_group FROM db_working_group"_s).value(0).value(0);
+}
+
+void ReadAheadTest::renameAfter(platform::Query& write, const QString& id) {
+    write.setSql(u"UPDATE db_working_group SET working_group_name='after' WHERE id_working_group=:id"_s);
+    write.setParam(0, id);
 }
 
 void ReadAheadTest::awaitReaders() {
@@ -157,13 +179,11 @@ void ReadAheadTest::readsSeeWhatTheConnectionWrote_data() {
 void ReadAheadTest::readsSeeWhatTheConnectionWrote() {
     QFETCH(bool, inTransaction);
     QFETCH(bool, writtenFirst);
-    inventory().exec(u"INSERT INTO db_working_group (working_group_name, description) VALUES ('before', 'd')"_s);
-    const QString id = inventory().rows(u"SELECT id_working_group FROM db_working_group"_s).value(0).value(0);
+    const QString id = groupNamedBefore();
     awaitReaders();
     platform::Database& db = connection();
     platform::Query write(db, u"write"_s);
-    write.setSql(u"UPDATE db_working_group SET working_group_name='after' WHERE id_working_group=:id"_s);
-    write.setParam(0, id);
+    renameAfter(write, id);
     const auto send = [&] {
         db.sendAhead({platform::Query::firstWindowRead(kNameOfGroup, {id})});
         // Long enough for a reader to have read it: what it holds is what was stored before
@@ -201,6 +221,74 @@ void ReadAheadTest::failedReadReportsTheEngineError() {
         QVERIFY2(e.text().contains(u"db_no_such_table"_s), qPrintable(e.text()));
     }
     QVERIFY(!query.active());
+}
+
+void ReadAheadTest::workSharedOutIsDoneOnce_data() {
+    QTest::addColumn<bool>("inTransaction");
+    QTest::addColumn<bool>("readersFail");
+    QTest::newRow("on the readers") << false << false;
+    QTest::newRow("inside a transaction: on the connection") << true << false;
+    QTest::newRow("a reader fails every piece: on the connection") << false << true;
+}
+
+void ReadAheadTest::workSharedOutIsDoneOnce() {
+    QFETCH(bool, inTransaction);
+    QFETCH(bool, readersFail);
+    const QString id = groupNamedBefore();
+    platform::Database& db = connection();
+    if (inTransaction) {
+        // A write only this connection sees until it commits.
+        db.beginTransaction();
+        platform::Query write(db, u"write"_s);
+        renameAfter(write, id);
+        write.execSql();
+    }
+
+    constexpr int kPieces = 12;
+    struct Piece {
+        QString name;
+        const platform::Database* doneOn = nullptr;
+        int times = 0;
+    };
+    std::vector<Piece> pieces(kPieces);
+    std::atomic<int> onReaders = 0;
+    std::vector<platform::ConnectionWork> work;
+    for (Piece& piece : pieces) {
+        work.emplace_back([&, &piece = piece](platform::Database& on) {
+            if (&on != &db) {
+                ++onReaders;
+                if (readersFail)
+                    throw platform::Error(u"refused"_s);
+            } else if (!inTransaction && !readersFail) {
+                // Until a reader has taken a piece too (10 s at most), so that the readers,
+                // connecting on their threads, have their share.
+                const QDeadlineTimer deadline(10000);
+                while (onReaders == 0 && !deadline.hasExpired())
+                    std::this_thread::yield();
+            }
+            platform::Statement read(on, u"SELECT working_group_name FROM db_working_group WHERE id_working_group=?"_s);
+            read.execute({id});
+            piece.name = platform::readAll(read).rows.value(0).value(0);
+            piece.doneOn = &on;
+            ++piece.times;
+        });
+    }
+    db.readAtOnce(work);
+
+    int onConnection = 0;
+    for (const Piece& piece : pieces) {
+        QCOMPARE(piece.times, 1);
+        QCOMPARE(piece.name, inTransaction ? u"after"_s : u"before"_s);
+        onConnection += piece.doneOn == &db ? 1 : 0;
+    }
+    if (inTransaction || readersFail)
+        QCOMPARE(onConnection, kPieces);
+    else
+        QVERIFY2(onConnection < kPieces, "no reader took a piece");
+    if (inTransaction)
+        QCOMPARE(onReaders.load(), 0);
+    if (inTransaction)
+        db.rollback();
 }
 
 ORVELLA_TEST_MAIN(ReadAheadTest)

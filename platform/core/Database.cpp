@@ -52,15 +52,17 @@ QString driverInfo(odbc::RawHandle connection, SQLUSMALLINT item) {
     return QString::fromUtf8(reinterpret_cast<const char*>(text));
 }
 
-// Connects the handle to the data source, and a server's readers beside it with the same
-// connection string (they copy it): over a link their greeting and login then cost no round
-// trips of their own. None are left when the server refused the connection.
+// Connects the handle to the data source, and its readers beside it with the same connection
+// string (they copy it): over a link a server's greeting and login then cost the readers no round
+// trips of their own. None are left when the connect was refused.
 odbc::Connected connectBesideReaders(odbc::RawHandle connection, const QByteArray& dataSource,
                                      const QByteArray& userName, const QByteArray& password,
                                      std::unique_ptr<ReadAhead>& readers) {
     readers.reset();
+    // A file's readers only share out work that reads much (readAtOnce): reads sent ahead save no
+    // link there. Beside the program's writes they only read, and hold no lock between reads.
     const auto readersAlongside = [&readers](odbc::Engine engine, const QByteArray& text) {
-        if (engine == odbc::Engine::MariaDB && !text.isEmpty())
+        if (engine != odbc::Engine::Other && !text.isEmpty())
             readers = std::make_unique<ReadAhead>(kReaders, text);
     };
     odbc::Connected connected = odbc::connectDataSource(connection, dataSource, userName, password, readersAlongside);
@@ -155,7 +157,21 @@ bool Database::openReader(const QByteArray& connectText) {
 }
 
 bool Database::readsAhead() const {
+    return readersAtHand() && m_traits.engine == odbc::Engine::MariaDB;
+}
+
+bool Database::readersAtHand() const {
     return m_readAhead && m_connected && !m_lost && !m_inTransaction;
+}
+
+void Database::readAtOnce(const std::vector<ConnectionWork>& work) {
+    ensureLive();
+    if (!readersAtHand()) {
+        for (const ConnectionWork& piece : work)
+            piece(*this);
+        return;
+    }
+    m_readAhead->runAtOnce(work, *this);
 }
 
 void Database::sendAhead(const QList<AheadRead>& reads) {

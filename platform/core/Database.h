@@ -106,6 +106,14 @@ public:
     bool readsAhead() const;
     // Drops what was sent ahead and not taken.
     void dropAhead();
+    // Does the pieces of work at once, each reading on a connection of its own: the readers take
+    // them as they are free (a server's and a file's alike), and this connection, on the
+    // caller's thread, the ones no reader has begun: all of them when there are no readers,
+    // inside a transaction, whose writes only this connection sees, and while it is lost. Each
+    // piece only reads and shares nothing with the others; any of them may be done on this
+    // connection instead, and one that a reader could not finish is done again here, where its
+    // error is thrown.
+    void readAtOnce(const std::vector<ConnectionWork>& work);
 
 private:
     // The layer's queries run their statements on the connection's handle.
@@ -126,6 +134,8 @@ private:
     // Counts the connections made: a result read on one is read on no other.
     quint64 connectionNumber() const { return m_connectionNumber; }
     void noteChange() { ++m_changes; }
+    // Readers there, and reading what this connection would read now.
+    bool readersAtHand() const;
     // The result of a read sent ahead, for the query about to run it; nothing when it runs it
     // itself.
     std::optional<AheadResult> takeAhead(const QString& text, const QStringList& values);

@@ -3,6 +3,7 @@
 #include "OdbcProfile.h"
 #include "PasswordProvider.h"
 #include "ServerSession.h"
+#include "SqliteProcess.h"
 
 #include <QSet>
 #include <algorithm>
@@ -157,6 +158,8 @@ Connected connectDataSource(SQLHDBC connection, const QByteArray& dataSource, co
                             const QByteArray& password, const AlongsideConnect& alongside) {
     Connected connected;
     connected.engine = driverEngine(driverLibrary(dataSource));
+    if (connected.engine == Engine::SQLite)
+        sqliteWithoutMemoryStatistics();
     bool lockWaitSet = false;
     std::optional<QByteArray> text = connectText(dataSource, connected.engine, user, password, lockWaitSet);
     if (text) {

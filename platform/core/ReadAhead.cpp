@@ -21,6 +21,9 @@ struct ReadAhead::Job {
         TakenBack,
     };
     AheadRead read;
+    // Work to do rather than a read (runAtOnce), and whether it failed on its reader.
+    ConnectionWork work;
+    bool failed = false;
     // A follow-up's value is known once the read it follows has been read.
     bool valuesKnown = true;
     State state = State::Queued;
@@ -76,7 +79,11 @@ private:
         // Texts that ran by their text: prepared apart while there is nothing to read, so that
         // their next run is one round trip rather than two.
         QStringList unprepared;
-        const auto ran = [&](const std::shared_ptr<Job>& job) {
+        const auto ran = [&](const std::shared_ptr<Job>& job) -> std::shared_ptr<Job> {
+            if (job->work) {
+                owner.workDone(job, !work(connection, *job));
+                return nullptr;
+            }
             std::optional<AheadResult> result = read(connection, statements, job->read);
             if (result && !unprepared.contains(job->read.text))
                 unprepared.append(job->read.text);
@@ -95,6 +102,16 @@ private:
             }
             if (connection.lost())
                 return;
+        }
+    }
+
+    // False when the work failed: the caller does it again on its connection.
+    static bool work(Database& connection, const Job& job) {
+        try {
+            job.work(connection);
+            return !connection.lost();
+        } catch (const std::exception&) {
+            return false;
         }
     }
 
@@ -241,6 +258,8 @@ std::shared_ptr<ReadAhead::Job> ReadAhead::nextJob(int reader, bool wait, bool& 
             m_queue.erase(mine);
             job->state = Job::State::Running;
             m_busy[size_t(reader)] = true;
+            if (job->work)
+                return job;
             m_held[size_t(reader)].insert(job->read.text);
             if (job->then && !job->read.thenForEachRow)
                 m_held[size_t(reader)].insert(job->then->read.text);
@@ -336,6 +355,66 @@ std::optional<AheadResult> ReadAhead::take(const QString& text, const QStringLis
             return std::nullopt;
         m_changed.wait(lock);
     }
+}
+
+void ReadAhead::runAtOnce(const std::vector<ConnectionWork>& work, Database& own) {
+    std::vector<std::shared_ptr<Job>> jobs;
+    {
+        const std::lock_guard lock(m_mutex);
+        // Before the reads sent ahead: these are waited for now.
+        for (auto piece = work.rbegin(); piece != work.rend(); ++piece) {
+            auto job = std::make_shared<Job>();
+            job->work = *piece;
+            m_queue.push_front(job);
+            jobs.insert(jobs.begin(), job);
+        }
+    }
+    m_changed.notify_all();
+    try {
+        while (const std::shared_ptr<Job> job = takeBackWork(jobs))
+            job->work(own);
+        settleWork(jobs);
+        for (const std::shared_ptr<Job>& job : jobs) {
+            if (job->failed)
+                job->work(own);
+        }
+    } catch (...) {
+        // What the readers are doing writes into what the caller is about to let go of.
+        settleWork(jobs);
+        throw;
+    }
+}
+
+std::shared_ptr<ReadAhead::Job> ReadAhead::takeBackWork(const std::vector<std::shared_ptr<Job>>& jobs) {
+    const std::lock_guard lock(m_mutex);
+    for (const std::shared_ptr<Job>& job : jobs) {
+        if (job->state == Job::State::Queued) {
+            job->state = Job::State::TakenBack;
+            return job;
+        }
+    }
+    return nullptr;
+}
+
+void ReadAhead::settleWork(const std::vector<std::shared_ptr<Job>>& jobs) {
+    std::unique_lock lock(m_mutex);
+    for (const std::shared_ptr<Job>& job : jobs) {
+        if (job->state == Job::State::Queued)
+            job->state = Job::State::TakenBack;
+    }
+    m_changed.wait(lock, [&] {
+        return std::none_of(jobs.begin(), jobs.end(),
+                            [](const std::shared_ptr<Job>& job) { return job->state == Job::State::Running; });
+    });
+}
+
+void ReadAhead::workDone(const std::shared_ptr<Job>& job, bool failed) {
+    {
+        const std::lock_guard lock(m_mutex);
+        job->failed = failed;
+        job->state = Job::State::Done;
+    }
+    m_changed.notify_all();
 }
 
 } // namespace platform

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -29,6 +30,11 @@ struct AheadRead {
     QString thenColumn;
     bool thenForEachRow = false;
 };
+
+// A piece of reading done on one connection of the data source, with nothing shared with the
+// other pieces but what it reads: a reader's on its thread, or the program's own.
+class Database;
+using ConnectionWork = std::function<void(Database& connection)>;
 
 // What a read gave: the result's columns and all its rows.
 struct AheadResult {
@@ -59,6 +65,12 @@ public:
     // the query then runs it itself (and reports what the engine says).
     std::optional<AheadResult> take(const QString& text, const QStringList& values, quint64 stamp);
 
+    // Does every piece of work at once: the readers take them as they are free, and the caller's
+    // thread takes the ones no reader has begun, on `own`. Returns when all are done. A piece a
+    // reader could not finish (its connection failed) is done again on `own`, where an error is
+    // thrown as it comes, once no reader is doing any of them any longer.
+    void runAtOnce(const std::vector<ConnectionWork>& work, Database& own);
+
 private:
     struct Job;
     class Reader;
@@ -74,6 +86,12 @@ private:
     std::deque<std::shared_ptr<Job>>::iterator pick(int reader);
     // The reads that follow from each row of a job's result, first in the queue.
     void queueForEachRow(const std::shared_ptr<Job>& job, const AheadResult& result, int column);
+    // Work that no reader has begun, taken back for the caller; nothing when there is none left.
+    std::shared_ptr<Job> takeBackWork(const std::vector<std::shared_ptr<Job>>& jobs);
+    // Takes back what no reader has begun and waits for those that are running.
+    void settleWork(const std::vector<std::shared_ptr<Job>>& jobs);
+    // Work done on a reader: whether it failed there, so that the caller does it again.
+    void workDone(const std::shared_ptr<Job>& job, bool failed);
 
     std::mutex m_mutex;
     std::condition_variable m_changed;

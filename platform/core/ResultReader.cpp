@@ -61,9 +61,11 @@ std::optional<QStringList> ResultReader::nextRow(int columns, QList<bool>* nulls
     for (SQLUSMALLINT column = 1; column <= SQLUSMALLINT(columns); ++column) {
         bytes.clear();
         bool null = false;
+        char* buffer = piece;
+        SQLLEN bufferSize = kPieceSize;
         for (;;) {
             SQLLEN indicator = 0;
-            const SQLRETURN got = SQLGetData(handle, column, SQL_C_CHAR, piece, kPieceSize, &indicator);
+            const SQLRETURN got = SQLGetData(handle, column, SQL_C_CHAR, buffer, bufferSize, &indicator);
             if (got == SQL_NO_DATA)
                 break;
             m_statement.check(got);
@@ -72,10 +74,27 @@ std::optional<QStringList> ResultReader::nextRow(int columns, QList<bool>* nulls
                 break;
             }
             // A piece that did not hold the rest fills the buffer but for its terminating NUL.
-            const bool whole = got == SQL_SUCCESS && indicator != SQL_NO_TOTAL && indicator < kPieceSize;
-            bytes.append(piece, whole ? qsizetype(indicator) : qsizetype(kPieceSize - 1));
+            const bool whole = got == SQL_SUCCESS && indicator != SQL_NO_TOTAL && indicator < bufferSize;
+            const qsizetype length = whole ? qsizetype(indicator) : qsizetype(bufferSize - 1);
+            if (buffer == piece)
+                bytes.append(piece, length);
+            else
+                bytes.resize(bytes.size() - (bufferSize - length));
             if (got == SQL_SUCCESS)
                 break;
+            // A long value whose length the driver told: the rest in one more piece, straight
+            // into its place. A driver may look for the end of the whole value at each piece,
+            // so that small pieces of a value of megabytes cost the square of its length.
+            if (indicator != SQL_NO_TOTAL && indicator >= bufferSize) {
+                const qsizetype rest = qsizetype(indicator) - length;
+                const qsizetype at = bytes.size();
+                bytes.resize(at + rest + 1);
+                buffer = bytes.data() + at;
+                bufferSize = SQLLEN(rest + 1);
+            } else {
+                buffer = piece;
+                bufferSize = kPieceSize;
+            }
         }
         row.append(QString::fromUtf8(bytes));
         if (nulls)
