@@ -165,12 +165,18 @@ public:
             {u"machine_del"_s,
              [] {
                  showTab(Form1->TabSheet1);
-                 // A working group holds a few machines: once its list is empty, the next that
-                 // has any.
+                 // Machines go from the last working group that has any, backwards, so that the
+                 // lists the other operations click (the first working group's, the first hub's:
+                 // two machines at S) keep theirs for the next program of the run. A click on the
+                 // row before makes the machine list follow the group, even after a hub's click.
                  platform::DBGrid* groups = Form1->DBGrid1;
-                 for (int row = 0; !TDM::hasRows(DM->Query2) && row < groups->tableModel()->rowCount(); ++row) {
+                 for (int row = groups->tableModel()->rowCount() - 1; row > 0; --row) {
+                     ProgramFixture::clickRow(groups, row - 1);
+                     settle();
                      ProgramFixture::clickRow(groups, row);
                      settle();
+                     if (TDM::hasRows(DM->Query2))
+                         return;
                  }
              },
              [] { press(Form1->SpeedButton5); }, true},
