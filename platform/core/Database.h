@@ -107,12 +107,12 @@ public:
     // Drops what was sent ahead and not taken.
     void dropAhead();
     // Does the pieces of work at once, each reading on a connection of its own: the readers take
-    // them as they are free (a server's and a file's alike), and this connection, on the
-    // caller's thread, the ones no reader has begun: all of them when there are no readers,
-    // inside a transaction, whose writes only this connection sees, and while it is lost. Each
-    // piece only reads and shares nothing with the others; any of them may be done on this
-    // connection instead, and one that a reader could not finish is done again here, where its
-    // error is thrown.
+    // them as they are free (a server's, or a file's connected for the call), and this
+    // connection, on the caller's thread, the ones no reader has begun: all of them when there
+    // are no readers, inside a transaction, whose writes only this connection sees, and while it
+    // is lost. Each piece only reads and shares nothing with the others; any of them may be done
+    // on this connection instead, and one that a reader could not finish is done again here,
+    // where its error is thrown.
     void readAtOnce(const std::vector<ConnectionWork>& work);
 
 private:
@@ -136,6 +136,9 @@ private:
     void noteChange() { ++m_changes; }
     // Readers there, and reading what this connection would read now.
     bool readersAtHand() const;
+    // Readers of a file, connecting now, for one readAtOnce(): they only read, and hold no lock
+    // between reads. None for a server, inside a transaction or while the connection is lost.
+    std::unique_ptr<ReadAhead> readersOfFile() const;
     // The result of a read sent ahead, for the query about to run it; nothing when it runs it
     // itself.
     std::optional<AheadResult> takeAhead(const QString& text, const QStringList& values);

@@ -154,6 +154,11 @@ std::optional<QByteArray> connectText(const QByteArray& dataSource, Engine engin
 
 } // namespace
 
+std::optional<QByteArray> connectTextWithoutPassword(const QByteArray& dataSource, const QByteArray& user) {
+    bool lockWaitSet = false;
+    return connectText(dataSource, driverEngine(driverLibrary(dataSource)), user, {}, lockWaitSet);
+}
+
 Connected connectDataSource(SQLHDBC connection, const QByteArray& dataSource, const QByteArray& user,
                             const QByteArray& password, const AlongsideConnect& alongside) {
     Connected connected;

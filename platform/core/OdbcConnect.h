@@ -57,6 +57,11 @@ struct Connected {
     bool lockWaitSet = false;
 };
 
+// The connection string connectDataSource() would give the driver for the data source and the
+// user, with an empty password: for more connections to a file, whose driver asks for none.
+// Nothing where the data source's settings cannot be written out.
+std::optional<QByteArray> connectTextWithoutPassword(const QByteArray& dataSource, const QByteArray& user);
+
 // Connects to the data source as the user with the password. The driver manager is given the
 // settings of the data source, with the session's defaults, in a connection string where they
 // can be written as they stand (then the driver does not read them again from the files, which it
