@@ -40,6 +40,10 @@ struct EngineTraits {
     // two. A statement prepared apart runs again faster (the text is not parsed again), so only
     // a text's first run goes by its text.
     bool preparesWhenExecuted = false;
+    // A transaction is begun and ended by the statements START TRANSACTION, COMMIT and ROLLBACK,
+    // the connection staying in autocommit mode: the MariaDB driver sends a statement of its own
+    // for each switch of autocommit and for the end, three round trips where these take two.
+    bool transactionsByStatement = false;
 
     // The traits of the engine a driver names.
     static EngineTraits of(const QString& name, const QString& identifierQuote);
@@ -136,6 +140,14 @@ private:
     bool openReader(const QByteArray& connectText);
 
     void endTransaction(odbc::SmallInt completion);
+    // Commits or rolls back the open transaction (see EngineTraits::transactionsByStatement);
+    // the engine's refusal, when it refused.
+    std::optional<Error> finishTransaction(odbc::SmallInt completion);
+    // Runs a statement of no parameters and no result on the connection; the engine's refusal,
+    // when it refused.
+    std::optional<Error> runControl(const char* sql, Error::Kind kind);
+    // Back to autocommit mode after a transaction begun by the driver's switch.
+    void autocommitAgain();
     // A connection to the data source, the password asked for and forgotten.
     odbc::Handle connect(const QString& dataSource, const QString& userName);
     void adopt(odbc::Handle connection, const QString& dataSource, const QString& userName);
