@@ -52,14 +52,18 @@ QString valueOf(platform::Database& database, const QString& sql, const QStringL
     return rows.first().begin().value().toVariant().toString();
 }
 
+bool onServer(const platform::Database& database) {
+    return database.traits().engine == platform::EngineTraits::Engine::MariaDB;
+}
+
 // The key the last INSERT of this connection made.
 QString lastInsertedKey(platform::Database& database) {
     const bool sqlite = database.traits().engine == platform::EngineTraits::Engine::SQLite;
     return valueOf(database, sqlite ? u"SELECT last_insert_rowid()"_s : u"SELECT LAST_INSERT_ID()"_s);
 }
 
-// Rows are read and recorded this many at a time, so that a change of many rows (a hub's
-// machines) costs a few statements rather than one per row.
+// Rows are recorded this many at a time, so that a change of many rows (a hub's machines)
+// costs a few statements rather than one per row.
 constexpr qsizetype kBatch = 50;
 
 // The text `count` times, separated by commas.
@@ -67,12 +71,12 @@ QString repeated(const QString& text, qsizetype count) {
     return QStringList(count, text).join(u", "_s);
 }
 
-QString keyOf(const RowValues& row, const QString& keyColumn) {
-    for (auto it = row.begin(); it != row.end(); ++it) {
-        if (it.key().compare(keyColumn, Qt::CaseInsensitive) == 0)
-            return it.value().toVariant().toString();
-    }
-    return {};
+// The condition that two row texts of rowText() differ, a null (no row) included. Compared byte
+// for byte: a server's text collation may take "PC-1" and "pc-1" for the same.
+QString differ(const platform::Database& database, const QString& one, const QString& other) {
+    if (onServer(database))
+        return u"NOT (CAST(%1 AS BINARY) <=> CAST(%2 AS BINARY))"_s.arg(one, other);
+    return u"%1 IS NOT %2"_s.arg(one, other);
 }
 
 QString utcNow() {
@@ -113,6 +117,28 @@ ChangeLog::ChangeLog(platform::Database& database)
     , m_lookup(std::make_unique<platform::Query>(database, u"change_log"_s)) {}
 
 ChangeLog::~ChangeLog() = default;
+
+QString ChangeLog::rowText(const QString& table, const QString& row) {
+    auto known = m_columns.constFind(table);
+    if (known == m_columns.constEnd()) {
+        platform::Statement none(m_database, u"SELECT * FROM %1 WHERE 1=0"_s.arg(m_database.quoteIdentifier(table)));
+        none.execute({});
+        QStringList columns = platform::readAll(none).columns;
+        // As a JSON object of Qt holds its members, so that the engine's text reads as jsonText().
+        std::sort(columns.begin(), columns.end());
+        known = m_columns.insert(table, columns);
+    }
+    // Every value as text, so that a key or a number reads as the text that the program shows,
+    // whichever engine made the JSON.
+    const QString type = onServer(m_database) ? u"CHAR"_s : u"TEXT"_s;
+    QStringList members;
+    for (const QString& column : *known) {
+        const QString quoted = m_database.quoteIdentifier(column);
+        members.append(u"'%1', CAST(%2.%3 AS %4)"_s.arg(column, row, quoted, type));
+    }
+    const QString object = u"JSON_OBJECT(%1)"_s.arg(members.join(u", "_s));
+    return onServer(m_database) ? u"JSON_COMPACT(%1)"_s.arg(object) : object;
+}
 
 bool ChangeLog::present() {
     if (!m_present) {
@@ -156,7 +182,7 @@ QString ChangeLog::writeEntry(const QString& action, const QString& record, cons
                            u"undoes) VALUES (?, ?, ?, "
                            u"?, ?, ?, NULLIF(?, ''))"_s;
     const QStringList values{utcNow(), who.osUser, who.osHost, who.sessionId, action, record, undoes};
-    if (m_database.traits().engine == platform::EngineTraits::Engine::MariaDB)
+    if (onServer(m_database))
         return valueOf(m_database, insert + u" RETURNING id_change"_s, values);
     run(m_database, insert, values);
     return lastInsertedKey(m_database);
@@ -187,12 +213,14 @@ void Change::watch(const QString& table, const QString& keyColumn, const QString
     // On a server, the rows are locked as they are read, so that what is recorded as before is
     // what the change's writes find, whatever another program committed since the transaction
     // began.
-    const bool server = database.traits().engine == platform::EngineTraits::Engine::MariaDB;
-    const QString sql = u"SELECT * FROM %1 WHERE %2=? ORDER BY %3%4"_s.arg(
-        database.quoteIdentifier(table), database.quoteIdentifier(column), database.quoteIdentifier(keyColumn),
-        server ? u" FOR UPDATE"_s : QString());
-    for (const RowValues& row : rowsOf(database, sql, {value}))
-        m_watched.append({table, keyColumn, keyOf(row, keyColumn), row});
+    const QString key = u"w."_s + database.quoteIdentifier(keyColumn);
+    const QString sql = u"SELECT %1, %2 FROM %3 w WHERE w.%4=? ORDER BY %1%5"_s.arg(
+        key, m_log.rowText(table, u"w"_s), database.quoteIdentifier(table), database.quoteIdentifier(column),
+        onServer(database) ? u" FOR UPDATE"_s : QString());
+    platform::Statement statement(database, sql);
+    statement.execute({value});
+    for (const QStringList& row : platform::readAll(statement).rows)
+        m_watched.append({table, keyColumn, row.value(0), rowOfJson(row.value(1)), row.value(1)});
 }
 
 void Change::watchKey(const QString& table, const QString& keyColumn, const QString& key) {
@@ -201,7 +229,7 @@ void Change::watchKey(const QString& table, const QString& keyColumn, const QStr
     const qsizetype before = m_watched.size();
     watch(table, keyColumn, keyColumn, key);
     if (m_watched.size() == before)
-        m_watched.append({table, keyColumn, key, std::nullopt});
+        m_watched.append({table, keyColumn, key, std::nullopt, {}});
 }
 
 void Change::watchWhere(const QString& table, const QString& keyColumn, const QString& column, const QString& value) {
@@ -214,71 +242,63 @@ void Change::watchInserted(const QString& table, const QString& keyColumn) {
         return;
     const QString key = lastInsertedKey(m_log.database());
     if (!key.isEmpty() && key != u"0"_s)
-        m_watched.append({table, keyColumn, key, std::nullopt});
+        m_watched.append({table, keyColumn, key, std::nullopt, {}});
 }
 
-std::optional<RowValues> Change::rowNow(const QHash<QString, RowValues>& now, const WatchedRow& row) {
-    const auto found = now.constFind(row.table + u'\n' + row.key);
-    return found == now.constEnd() ? std::nullopt : std::optional<RowValues>(*found);
-}
-
-QHash<QString, RowValues> Change::watchedRowsNow() const {
+qint64 Change::recordChangedRows(const QString& entry, const QList<qsizetype>& indexes) {
     platform::Database& database = m_log.database();
-    // The keys of each table, in the order first watched.
-    QList<std::pair<QString, QString>> tables;
-    QHash<QString, QStringList> keys;
-    for (const WatchedRow& row : m_watched) {
-        if (!keys.contains(row.table))
-            tables.append({row.table, row.keyColumn});
-        keys[row.table].append(row.key);
+    const WatchedRow& first = m_watched.at(indexes.first());
+    // The watched rows as a table of their own: place, key, text before.
+    QStringList watched{u"SELECT ? AS row_order, ? AS key_value, NULLIF(?, '') AS before_values"_s};
+    QStringList values{entry, first.table, first.keyColumn};
+    QStringList keys;
+    for (const qsizetype index : indexes) {
+        const WatchedRow& row = m_watched.at(index);
+        if (index != indexes.first())
+            watched.append(u"SELECT ?, ?, NULLIF(?, '')"_s);
+        values << QString::number(index) << row.key << row.beforeText;
+        keys.append(row.key);
     }
-    QHash<QString, RowValues> now;
-    for (const auto& [table, keyColumn] : std::as_const(tables)) {
-        const QStringList& all = keys[table];
-        for (qsizetype from = 0; from < all.size(); from += kBatch) {
-            const QStringList batch = all.mid(from, kBatch);
-            const QString sql = u"SELECT * FROM %1 WHERE %2 IN (%3)"_s.arg(
-                database.quoteIdentifier(table), database.quoteIdentifier(keyColumn), repeated(u"?"_s, batch.size()));
-            for (const RowValues& row : rowsOf(database, sql, batch))
-                now.insert(table + u'\n' + keyOf(row, keyColumn), row);
-        }
-    }
-    return now;
+    const QString key = u"r."_s + database.quoteIdentifier(first.keyColumn);
+    // Each row now, made into its text by the engine, taken straight into the record: no row
+    // is read back. A row not there now has no text.
+    const QString now = u"SELECT %1 AS key_value, %2 AS after_values FROM %3 r WHERE %1 IN (%4)"_s.arg(
+        key, m_log.rowText(first.table, u"r"_s), database.quoteIdentifier(first.table), repeated(u"?"_s, keys.size()));
+    platform::Statement statement(
+        database,
+        u"INSERT INTO db_change_row (id_change, row_order, table_name, key_column, key_value, before_values, "
+        "after_values) SELECT ?, w.row_order, ?, ?, w.key_value, w.before_values, n.after_values FROM (%1) w LEFT "
+        "JOIN (%2) n ON n.key_value = w.key_value WHERE %3"_s.arg(
+            watched.join(u" UNION ALL "_s), now, differ(database, u"w.before_values"_s, u"n.after_values"_s)));
+    statement.execute(values + keys);
+    return statement.rowsChanged();
 }
 
 std::optional<QString> Change::write() {
-    if (!m_recording)
+    if (!m_recording || m_watched.isEmpty())
         return std::nullopt;
-    struct Written {
-        const WatchedRow* row;
-        std::optional<RowValues> after;
-    };
-    QList<Written> changed;
-    const QHash<QString, RowValues> now = watchedRowsNow();
-    for (const WatchedRow& row : std::as_const(m_watched)) {
-        std::optional<RowValues> after = rowNow(now, row);
-        if (after != row.before)
-            changed.append({&row, after});
-    }
-    if (changed.isEmpty())
-        return std::nullopt;
-
+    // The entry first, for the rows to name; taken back when no row changed, which is the rare
+    // case (a Save of what was there), so that a change costs no read of what it did.
     const QString id = m_log.writeEntry(m_action, m_record, m_undoes);
-    for (qsizetype from = 0; from < changed.size(); from += kBatch) {
-        const qsizetype count = std::min(kBatch, changed.size() - from);
-        QStringList values;
-        for (qsizetype i = from; i < from + count; ++i) {
-            const Written& written = changed.at(i);
-            values << id << QString::number(i) << written.row->table << written.row->keyColumn << written.row->key
-                   << (written.row->before ? jsonText(*written.row->before) : QString())
-                   << (written.after ? jsonText(*written.after) : QString());
-        }
-        run(m_log.database(),
-            u"INSERT INTO db_change_row (id_change, row_order, table_name, key_column, key_value, before_values, "
-            "after_values) VALUES %1"_s.arg(repeated(u"(?, ?, ?, ?, ?, NULLIF(?, ''), NULLIF(?, ''))"_s, count)),
-            values);
+    // The watched rows of each table, in the order first watched.
+    QList<QString> tables;
+    QHash<QString, QList<qsizetype>> indexes;
+    for (qsizetype i = 0; i < m_watched.size(); ++i) {
+        const QString& table = m_watched.at(i).table;
+        if (!indexes.contains(table))
+            tables.append(table);
+        indexes[table].append(i);
     }
-    return id;
+    qint64 recorded = 0;
+    for (const QString& table : std::as_const(tables)) {
+        const QList<qsizetype>& all = indexes[table];
+        for (qsizetype from = 0; from < all.size(); from += kBatch)
+            recorded += recordChangedRows(id, all.mid(from, kBatch));
+    }
+    if (recorded > 0)
+        return id;
+    run(m_log.database(), u"DELETE FROM db_change_log WHERE id_change=?"_s, {id});
+    return std::nullopt;
 }
 
 void recordInTransaction(ChangeLog& log, const QString& action, const QString& record,

@@ -54,7 +54,17 @@ public:
     // until forget().
     bool present();
     // Asks again at the next present(): after the tables were added or the data source changed.
-    void forget() { m_present.reset(); }
+    void forget() {
+        m_present.reset();
+        m_columns.clear();
+    }
+
+    // An expression that makes a row of the table, named `row` in the statement, into the JSON
+    // text that jsonText() would make of it: every column by its name, in the order of the names,
+    // as its text or a null. The engine makes it, so that a row is recorded without being read
+    // back; two rows of the same values give the same text. The table's columns are asked of the
+    // engine once.
+    QString rowText(const QString& table, const QString& row);
 
     // The newest entry that has a row of the table with the key: who and when, as the log
     // tells it. None without the log or without such an entry.
@@ -79,6 +89,8 @@ private:
     // Asks outside any change, as the program's lookups do: a lost connection is made anew.
     std::unique_ptr<platform::Query> m_lookup;
     std::optional<bool> m_present;
+    // The columns of each table whose rows rowText() has made, in the order of their names.
+    QHash<QString, QStringList> m_columns;
 };
 
 // One change as it is made: the rows it will touch are watched before it writes them, and
@@ -114,9 +126,10 @@ public:
     // The change undoes the change with this id (db_change_log.undoes).
     void setUndoes(const QString& changeId) { m_undoes = changeId; }
 
-    // After the writes: reads every watched row again and records the change with the rows
-    // that differ from what was watched, in the order they were watched. Nothing is recorded
-    // when no row changed. Returns the new entry's id_change, or none.
+    // After the writes: records the change with the watched rows that differ from what was
+    // watched, each with its place among them (row_order). The engine takes each row as it is
+    // now straight into the record, so that no row is read back. Nothing is recorded when no
+    // row changed. Returns the new entry's id_change, or none.
     std::optional<QString> write();
 
     // The rows watched so far, each with its values before (none: not there).
@@ -125,14 +138,17 @@ public:
         QString keyColumn;
         QString key;
         std::optional<RowValues> before;
+        // The text of `before` as the engine made it (ChangeLog::rowText), which the row's text
+        // now is compared with; empty when the row was not there.
+        QString beforeText;
     };
     const QList<WatchedRow>& watched() const { return m_watched; }
 
 private:
     void watch(const QString& table, const QString& keyColumn, const QString& column, const QString& value);
-    // Every watched row as it is now, by its table and key (see rowNow).
-    QHash<QString, RowValues> watchedRowsNow() const;
-    static std::optional<RowValues> rowNow(const QHash<QString, RowValues>& now, const WatchedRow& row);
+    // Records those of the watched rows at the indexes (all of one table) that changed, as rows
+    // of the entry; returns how many it recorded.
+    qint64 recordChangedRows(const QString& entry, const QList<qsizetype>& indexes);
 
     ChangeLog& m_log;
     QString m_action;
