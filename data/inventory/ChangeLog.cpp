@@ -24,8 +24,9 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // The rows a statement gives, each as its columns by name.
+// The log's statements are kept prepared on the connection: a change runs the same few each time.
 QList<RowValues> rowsOf(platform::Database& database, const QString& sql, const QStringList& values) {
-    platform::Statement statement(database, sql);
+    platform::Statement& statement = database.keptStatement(sql);
     statement.execute(values);
     const platform::ReadResult result = platform::readAll(statement);
     QList<RowValues> rows;
@@ -40,8 +41,9 @@ QList<RowValues> rowsOf(platform::Database& database, const QString& sql, const 
 }
 
 void run(platform::Database& database, const QString& sql, const QStringList& values) {
-    platform::Statement statement(database, sql);
+    platform::Statement& statement = database.keptStatement(sql);
     statement.execute(values);
+    statement.closeResult();
 }
 
 // The one value of a one-row, one-column answer; empty when there is no row.
@@ -69,14 +71,6 @@ constexpr qsizetype kBatch = 50;
 // The text `count` times, separated by commas.
 QString repeated(const QString& text, qsizetype count) {
     return QStringList(count, text).join(u", "_s);
-}
-
-// The condition that two row texts of rowText() differ, a null (no row) included. Compared byte
-// for byte: a server's text collation may take "PC-1" and "pc-1" for the same.
-QString differ(const platform::Database& database, const QString& one, const QString& other) {
-    if (onServer(database))
-        return u"NOT (CAST(%1 AS BINARY) <=> CAST(%2 AS BINARY))"_s.arg(one, other);
-    return u"%1 IS NOT %2"_s.arg(one, other);
 }
 
 QString utcNow() {
@@ -119,25 +113,38 @@ ChangeLog::ChangeLog(platform::Database& database)
 ChangeLog::~ChangeLog() = default;
 
 QString ChangeLog::rowText(const QString& table, const QString& row) {
-    auto known = m_columns.constFind(table);
-    if (known == m_columns.constEnd()) {
-        platform::Statement none(m_database, u"SELECT * FROM %1 WHERE 1=0"_s.arg(m_database.quoteIdentifier(table)));
-        none.execute({});
-        QStringList columns = platform::readAll(none).columns;
-        // As a JSON object of Qt holds its members, so that the engine's text reads as jsonText().
-        std::sort(columns.begin(), columns.end());
-        known = m_columns.insert(table, columns);
-    }
+    const QString name = table + u'\n' + row;
+    if (const auto known = m_rowTexts.constFind(name); known != m_rowTexts.constEnd())
+        return *known;
+    platform::Statement none(m_database, u"SELECT * FROM %1 WHERE 1=0"_s.arg(m_database.quoteIdentifier(table)));
+    none.execute({});
+    QStringList columns = platform::readAll(none).columns;
+    // As a JSON object of Qt holds its members, so that the engine's text reads as jsonText().
+    std::sort(columns.begin(), columns.end());
     // Every value as text, so that a key or a number reads as the text that the program shows,
     // whichever engine made the JSON.
     const QString type = onServer(m_database) ? u"CHAR"_s : u"TEXT"_s;
     QStringList members;
-    for (const QString& column : *known) {
+    for (const QString& column : std::as_const(columns)) {
         const QString quoted = m_database.quoteIdentifier(column);
         members.append(u"'%1', CAST(%2.%3 AS %4)"_s.arg(column, row, quoted, type));
     }
     const QString object = u"JSON_OBJECT(%1)"_s.arg(members.join(u", "_s));
-    return onServer(m_database) ? u"JSON_COMPACT(%1)"_s.arg(object) : object;
+    return *m_rowTexts.insert(name, onServer(m_database) ? u"JSON_COMPACT(%1)"_s.arg(object) : object);
+}
+
+QString ChangeLog::watchText(const QString& table, const QString& keyColumn, const QString& column) {
+    const QString name = table + u'\n' + keyColumn + u'\n' + column;
+    if (const auto known = m_watchTexts.constFind(name); known != m_watchTexts.constEnd())
+        return *known;
+    // On a server, the rows are locked as they are read, so that what is recorded as before is
+    // what the change's writes find, whatever another program committed since the transaction
+    // began.
+    const QString key = u"w."_s + m_database.quoteIdentifier(keyColumn);
+    return *m_watchTexts.insert(name, u"SELECT %1, %2 FROM %3 w WHERE w.%4=? ORDER BY %1%5"_s.arg(
+                                          key, rowText(table, u"w"_s), m_database.quoteIdentifier(table),
+                                          m_database.quoteIdentifier(column),
+                                          onServer(m_database) ? u" FOR UPDATE"_s : QString()));
 }
 
 bool ChangeLog::present() {
@@ -209,15 +216,7 @@ Change::Change(ChangeLog& log, QString action, QString record)
     , m_recording(log.present()) {}
 
 void Change::watch(const QString& table, const QString& keyColumn, const QString& column, const QString& value) {
-    platform::Database& database = m_log.database();
-    // On a server, the rows are locked as they are read, so that what is recorded as before is
-    // what the change's writes find, whatever another program committed since the transaction
-    // began.
-    const QString key = u"w."_s + database.quoteIdentifier(keyColumn);
-    const QString sql = u"SELECT %1, %2 FROM %3 w WHERE w.%4=? ORDER BY %1%5"_s.arg(
-        key, m_log.rowText(table, u"w"_s), database.quoteIdentifier(table), database.quoteIdentifier(column),
-        onServer(database) ? u" FOR UPDATE"_s : QString());
-    platform::Statement statement(database, sql);
+    platform::Statement& statement = m_log.database().keptStatement(m_log.watchText(table, keyColumn, column));
     statement.execute({value});
     for (const QStringList& row : platform::readAll(statement).rows)
         m_watched.append({table, keyColumn, row.value(0), rowOfJson(row.value(1)), row.value(1)});
@@ -245,42 +244,7 @@ void Change::watchInserted(const QString& table, const QString& keyColumn) {
         m_watched.append({table, keyColumn, key, std::nullopt, {}});
 }
 
-qint64 Change::recordChangedRows(const QString& entry, const QList<qsizetype>& indexes) {
-    platform::Database& database = m_log.database();
-    const WatchedRow& first = m_watched.at(indexes.first());
-    // The watched rows as a table of their own: place, key, text before.
-    QStringList watched{u"SELECT ? AS row_order, ? AS key_value, NULLIF(?, '') AS before_values"_s};
-    QStringList values{entry, first.table, first.keyColumn};
-    QStringList keys;
-    for (const qsizetype index : indexes) {
-        const WatchedRow& row = m_watched.at(index);
-        if (index != indexes.first())
-            watched.append(u"SELECT ?, ?, NULLIF(?, '')"_s);
-        values << QString::number(index) << row.key << row.beforeText;
-        keys.append(row.key);
-    }
-    const QString key = u"r."_s + database.quoteIdentifier(first.keyColumn);
-    // Each row now, made into its text by the engine, taken straight into the record: no row
-    // is read back. A row not there now has no text.
-    const QString now = u"SELECT %1 AS key_value, %2 AS after_values FROM %3 r WHERE %1 IN (%4)"_s.arg(
-        key, m_log.rowText(first.table, u"r"_s), database.quoteIdentifier(first.table), repeated(u"?"_s, keys.size()));
-    platform::Statement statement(
-        database,
-        u"INSERT INTO db_change_row (id_change, row_order, table_name, key_column, key_value, before_values, "
-        "after_values) SELECT ?, w.row_order, ?, ?, w.key_value, w.before_values, n.after_values FROM (%1) w LEFT "
-        "JOIN (%2) n ON n.key_value = w.key_value WHERE %3"_s.arg(
-            watched.join(u" UNION ALL "_s), now, differ(database, u"w.before_values"_s, u"n.after_values"_s)));
-    statement.execute(values + keys);
-    return statement.rowsChanged();
-}
-
-std::optional<QString> Change::write() {
-    if (!m_recording || m_watched.isEmpty())
-        return std::nullopt;
-    // The entry first, for the rows to name; taken back when no row changed, which is the rare
-    // case (a Save of what was there), so that a change costs no read of what it did.
-    const QString id = m_log.writeEntry(m_action, m_record, m_undoes);
-    // The watched rows of each table, in the order first watched.
+QList<QList<qsizetype>> Change::batchesByTable() const {
     QList<QString> tables;
     QHash<QString, QList<qsizetype>> indexes;
     for (qsizetype i = 0; i < m_watched.size(); ++i) {
@@ -289,16 +253,110 @@ std::optional<QString> Change::write() {
             tables.append(table);
         indexes[table].append(i);
     }
-    qint64 recorded = 0;
+    QList<QList<qsizetype>> batches;
     for (const QString& table : std::as_const(tables)) {
         const QList<qsizetype>& all = indexes[table];
         for (qsizetype from = 0; from < all.size(); from += kBatch)
-            recorded += recordChangedRows(id, all.mid(from, kBatch));
+            batches.append(all.mid(from, kBatch));
     }
+    return batches;
+}
+
+QString Change::rowsNowText(const QList<qsizetype>& batch) const {
+    platform::Database& database = m_log.database();
+    const WatchedRow& first = m_watched.at(batch.first());
+    return u"SELECT r.%1 AS key_value, %2 AS after_values FROM %3 r WHERE r.%1 IN (%4)"_s.arg(
+        database.quoteIdentifier(first.keyColumn), m_log.rowText(first.table, u"r"_s),
+        database.quoteIdentifier(first.table), repeated(u"?"_s, batch.size()));
+}
+
+QStringList Change::keysOf(const QList<qsizetype>& batch) const {
+    QStringList keys;
+    for (const qsizetype index : batch)
+        keys.append(m_watched.at(index).key);
+    return keys;
+}
+
+qint64 Change::recordChangedRows(const QString& entry, const QList<qsizetype>& batch) {
+    platform::Database& database = m_log.database();
+    const WatchedRow& first = m_watched.at(batch.first());
+    // The watched rows as a table of their own: place, key, text before. Texts are compared
+    // byte for byte: a server's text collation may take "pc-1" and "PC-1" for the same.
+    QStringList watched{u"SELECT ? AS row_order, ? AS key_value, NULLIF(?, '') AS before_values"_s};
+    QStringList values{entry, first.table, first.keyColumn};
+    for (const qsizetype index : batch) {
+        const WatchedRow& row = m_watched.at(index);
+        if (index != batch.first())
+            watched.append(u"SELECT ?, ?, NULLIF(?, '')"_s);
+        values << QString::number(index) << row.key << row.beforeText;
+    }
+    platform::Statement& statement = database.keptStatement(
+        u"INSERT INTO db_change_row (id_change, row_order, table_name, key_column, key_value, before_values, "
+        "after_values) SELECT ?, w.row_order, ?, ?, w.key_value, w.before_values, n.after_values FROM (%1) w LEFT "
+        "JOIN (%2) n ON n.key_value = w.key_value WHERE NOT (CAST(w.before_values AS BINARY) <=> "
+        "CAST(n.after_values AS BINARY))"_s.arg(watched.join(u" UNION ALL "_s), rowsNowText(batch)));
+    statement.execute(values + keysOf(batch));
+    const qint64 recorded = statement.rowsChanged();
+    statement.closeResult();
+    return recorded;
+}
+
+std::optional<QString> Change::writeTakingRowsNow(const QList<QList<qsizetype>>& batches) {
+    // The entry first, for the rows to name; taken back when no row changed, which is the rare
+    // case (a Save of what was there), so that a change costs no read of what it did.
+    const QString id = m_log.writeEntry(m_action, m_record, m_undoes);
+    qint64 recorded = 0;
+    for (const QList<qsizetype>& batch : batches)
+        recorded += recordChangedRows(id, batch);
     if (recorded > 0)
         return id;
     run(m_log.database(), u"DELETE FROM db_change_log WHERE id_change=?"_s, {id});
     return std::nullopt;
+}
+
+std::optional<QString> Change::writeReadingRowsNow(const QList<QList<qsizetype>>& batches) {
+    platform::Database& database = m_log.database();
+    struct Changed {
+        qsizetype index;
+        QString after;
+    };
+    QList<Changed> changed;
+    for (const QList<qsizetype>& batch : batches) {
+        QHash<QString, QString> now;
+        platform::Statement& read = database.keptStatement(rowsNowText(batch));
+        read.execute(keysOf(batch));
+        for (const QStringList& row : platform::readAll(read).rows)
+            now.insert(row.value(0), row.value(1));
+        for (const qsizetype index : batch) {
+            const QString after = now.value(m_watched.at(index).key);
+            if (after != m_watched.at(index).beforeText)
+                changed.append({index, after});
+        }
+    }
+    if (changed.isEmpty())
+        return std::nullopt;
+    const QString id = m_log.writeEntry(m_action, m_record, m_undoes);
+    for (qsizetype from = 0; from < changed.size(); from += kBatch) {
+        const qsizetype count = std::min(kBatch, changed.size() - from);
+        QStringList values;
+        for (qsizetype i = from; i < from + count; ++i) {
+            const WatchedRow& row = m_watched.at(changed.at(i).index);
+            values << id << QString::number(changed.at(i).index) << row.table << row.keyColumn << row.key
+                   << row.beforeText << changed.at(i).after;
+        }
+        run(database,
+            u"INSERT INTO db_change_row (id_change, row_order, table_name, key_column, key_value, before_values, "
+            "after_values) VALUES %1"_s.arg(repeated(u"(?, ?, ?, ?, ?, NULLIF(?, ''), NULLIF(?, ''))"_s, count)),
+            values);
+    }
+    return id;
+}
+
+std::optional<QString> Change::write() {
+    if (!m_recording || m_watched.isEmpty())
+        return std::nullopt;
+    const QList<QList<qsizetype>> batches = batchesByTable();
+    return onServer(m_log.database()) ? writeTakingRowsNow(batches) : writeReadingRowsNow(batches);
 }
 
 void recordInTransaction(ChangeLog& log, const QString& action, const QString& record,

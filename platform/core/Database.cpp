@@ -182,6 +182,7 @@ void Database::ensureLive() {
     odbc::Handle connection = connect(m_dataSource, m_userName);
     for (Query* query : std::as_const(m_queries))
         query->connectionReplaced();
+    m_keptStatements.clear();
     SQLDisconnect(handle());
     adopt(std::move(connection), m_dataSource, m_userName);
 }
@@ -190,6 +191,7 @@ void Database::close() {
     const QList<Query*> queries = m_queries;
     for (Query* query : queries)
         query->connectionClosing();
+    m_keptStatements.clear();
     if (m_connected) {
         if (m_inTransaction)
             rollback();
@@ -291,6 +293,13 @@ void Database::rollback() noexcept {
 
 bool Database::undoneByConflict(const Error& error) const {
     return odbc::undoneByConflict(m_traits.engine, {error.sqlState(), error.nativeCode()});
+}
+
+Statement& Database::keptStatement(const QString& text) {
+    if (!m_connected)
+        throw Error(u"Нет подключения к базе данных."_s, Error::Kind::Connection);
+    ensureLive();
+    return m_keptStatements.prepare(*this, text, true);
 }
 
 QString Database::quoteIdentifier(const QString& name) {

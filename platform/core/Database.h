@@ -3,6 +3,7 @@
 #include "Error.h"
 #include "OdbcHandle.h"
 #include "ReadAhead.h"
+#include "StatementCache.h"
 
 #include <QHash>
 #include <QList>
@@ -89,6 +90,13 @@ public:
     // that does not count), so that what was read earlier can tell it may be out of date.
     quint64 changeCount() const { return m_changes; }
 
+    // The statement of the text on this connection, prepared at its first use and kept for the
+    // runs after it (see StatementCache), for code outside any query that runs the same few
+    // statements again and again: each is then parsed once, not at every run. Valid until the
+    // next call; the one before has its result ended and its values let go. The statements go
+    // with the connection.
+    Statement& keptStatement(const QString& text);
+
     // The key column of a table, as the engine reports it; empty when it has none or one the
     // layer can't use (a key of several columns).
     QString primaryKey(const QString& table);
@@ -168,6 +176,7 @@ private:
     QHash<QString, QList<QStringList>> m_indexes;
     QList<Query*> m_queries;
     std::unique_ptr<ReadAhead> m_readAhead;
+    StatementCache m_keptStatements;
 };
 
 // Drops the reads sent ahead that are left when it ends (Database::dropAhead), however the
