@@ -280,22 +280,25 @@ QStringList Change::keysOf(const QList<qsizetype>& batch) const {
 qint64 Change::recordChangedRows(const QString& entry, const QList<qsizetype>& batch) {
     platform::Database& database = m_log.database();
     const WatchedRow& first = m_watched.at(batch.first());
-    // The watched rows as a table of their own: place, key, text before. Texts are compared
-    // byte for byte: a server's text collation may take "pc-1" and "PC-1" for the same.
-    QStringList watched{u"SELECT ? AS row_order, ? AS key_value, NULLIF(?, '') AS before_values"_s};
-    QStringList values{entry, first.table, first.keyColumn};
+    // Each row now as a scalar subquery by its key, so that the engine makes no table of its own
+    // for the statement (a derived table of these texts would be one at every run). Texts are
+    // compared byte for byte: a server's text collation may take "pc-1" and "PC-1" for the same.
+    const QString now = u"(SELECT %1 FROM %2 r WHERE r.%3=?)"_s.arg(m_log.rowText(first.table, u"r"_s),
+                                                                    database.quoteIdentifier(first.table),
+                                                                    database.quoteIdentifier(first.keyColumn));
+    const QString changed =
+        u"SELECT ?, ?, ?, ?, ?, NULLIF(?, ''), %1 FROM DUAL WHERE NOT (CAST(NULLIF(?, '') AS BINARY) <=> CAST(%1 AS "
+        "BINARY))"_s.arg(now);
+    QStringList values;
     for (const qsizetype index : batch) {
         const WatchedRow& row = m_watched.at(index);
-        if (index != batch.first())
-            watched.append(u"SELECT ?, ?, NULLIF(?, '')"_s);
-        values << QString::number(index) << row.key << row.beforeText;
+        values << entry << QString::number(index) << row.table << row.keyColumn << row.key << row.beforeText << row.key
+               << row.beforeText << row.key;
     }
     platform::Statement& statement = database.keptStatement(
         u"INSERT INTO db_change_row (id_change, row_order, table_name, key_column, key_value, before_values, "
-        "after_values) SELECT ?, w.row_order, ?, ?, w.key_value, w.before_values, n.after_values FROM (%1) w LEFT "
-        "JOIN (%2) n ON n.key_value = w.key_value WHERE NOT (CAST(w.before_values AS BINARY) <=> "
-        "CAST(n.after_values AS BINARY))"_s.arg(watched.join(u" UNION ALL "_s), rowsNowText(batch)));
-    statement.execute(values + keysOf(batch));
+        "after_values) %1"_s.arg(QStringList(batch.size(), changed).join(u" UNION ALL "_s)));
+    statement.execute(values);
     const qint64 recorded = statement.rowsChanged();
     statement.closeResult();
     return recorded;
