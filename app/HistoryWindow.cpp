@@ -72,6 +72,8 @@ HistoryWindow::HistoryWindow(changelog::ChangeLog& log, Undo undo, QWidget* main
     m_filter = new QLineEdit(this);
     m_filter->setObjectName(u"HistoryFilter"_s);
     m_filter->setPlaceholderText(u"Действие, запись, кто, имя машины, адрес…"_s);
+    m_filter->setToolTip(u"Ищет в действии, записи, имени пользователя и компьютера и в значениях строк. "
+                         u"Время не ищется: список идёт по времени, новые изменения сверху."_s);
     m_filter->setMaxLength(1000);
     m_list = makeList(this, u"HistoryList"_s, {u"Когда"_s, u"Кто"_s, u"Действие"_s, u"Запись"_s});
     m_list->setColumnWidth(0, 140);

@@ -135,7 +135,10 @@ QList<Entry> History::page(const QString& filter, const QString& olderThan, int 
     if (!filter.isEmpty()) {
         const QString like = u"LOWER(%1) LIKE LOWER(?) ESCAPE '!'"_s;
         QStringList any;
-        for (const QString& column : {u"action"_s, u"record"_s, u"os_user"_s, u"os_host"_s, u"changed_at"_s})
+        // Not the time: the log keeps it in UTC and in another form than the window shows, so
+        // that what a person types of the time shown would match another time or none, and the
+        // digits of a value (a port "48") every change made at that minute.
+        for (const QString& column : {u"action"_s, u"record"_s, u"os_user"_s, u"os_host"_s})
             any.append(like.arg(column));
         any.append(u"EXISTS (SELECT 1 FROM db_change_row r WHERE r.id_change = db_change_log.id_change AND (%1 OR "
                    "%2))"_s.arg(like.arg(u"r.before_values"_s), like.arg(u"r.after_values"_s)));

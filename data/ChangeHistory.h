@@ -53,7 +53,7 @@ public:
         : m_log(log) {}
 
     // At most `count` entries, newest first, older than the entry `olderThan` (empty: from the
-    // newest), those only whose action, record, who, time or rows' values hold `filter` (empty:
+    // newest), those only whose action, record, who or rows' values hold `filter` (empty:
     // all). The filter is a bound LIKE pattern with its wildcards escaped, matched without
     // regard to the case of Latin letters.
     QList<Entry> page(const QString& filter, const QString& olderThan, int count);

@@ -97,6 +97,8 @@ private slots:
     void staleSaveNamesWhoChangedTheRecord_data();
     void staleSaveNamesWhoChangedTheRecord();
     void twoCopiesWriteOneLog();
+    void aChangeOnlyBytesTellIsRecorded_data();
+    void aChangeOnlyBytesTellIsRecorded();
     void nothingChangedLeavesNoEntry();
     void withoutTheLogNothingIsRecorded();
 };
@@ -577,6 +579,38 @@ void ChangeLogTest::twoCopiesWriteOneLog() {
     QCOMPARE(objectOf(rows.last().at(1)).value(u"owner"_s).toString(), u"Петров"_s);
     QCOMPARE(copy->dm().changeLog().lastChangeOf(u"db_net_hub"_s, o.hub)->action, u"Изменение хаба hubZ"_s);
     QCOMPARE(DM->changeLog().lastChangeOf(u"db_machine"_s, o.machine)->action, u"Изменение машины pc-1"_s);
+}
+
+void ChangeLogTest::aChangeOnlyBytesTellIsRecorded_data() {
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("typed");
+    // Values that a server's text collation takes for the same.
+    QTest::newRow("letter case") << u"machine_name"_s << u"pc-1"_s << u"PC-1"_s;
+    QTest::newRow("a Cyrillic letter's case") << u"owner"_s << u"иванов"_s << u"Иванов"_s;
+}
+
+// An in-place edit whose old and new values differ only as bytes differ is a change: the row is
+// recorded with both values.
+void ChangeLogTest::aChangeOnlyBytesTellIsRecorded() {
+    QFETCH(QString, column);
+    QFETCH(QString, stored);
+    QFETCH(QString, typed);
+    f().db().addChangeLog();
+    const Office o = seedOffice(f());
+    f().db().exec(u"UPDATE db_machine SET %1=:v WHERE id_machine=:id"_s.arg(column), {stored, o.machine});
+    QVERIFY(f().start());
+
+    QVERIFY(test::ProgramFixture::editCell(Form1->DBGrid2, 0, column, typed));
+    QVERIFY2(f().ui().errors().isEmpty(), qPrintable(f().ui().errors().join(u'\n')));
+    QCOMPARE(f().db().rows(u"SELECT %1 FROM db_machine"_s.arg(column)), (QList<QStringList>{{typed}}));
+    const QList<QStringList> rows =
+        f().db().rows(u"SELECT r.key_value, r.before_values, r.after_values FROM db_change_row r, db_change_log l "
+                      "WHERE l.id_change = r.id_change"_s);
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows.first().first(), o.machine);
+    QCOMPARE(objectOf(rows.first().at(1)).value(column).toString(), stored);
+    QCOMPARE(objectOf(rows.first().at(2)).value(column).toString(), typed);
 }
 
 ORVELLA_TEST_MAIN(ChangeLogTest)

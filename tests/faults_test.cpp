@@ -152,6 +152,7 @@ private slots:
     void serverKilledWhileTheProgramWaits();
     void serverKilledThenSave();
     void serverKilledInTheMiddleOfARemoval();
+    void serverKilledBetweenRecordedChanges();
     void serverStoppedWhileTheProgramWaits_data();
     void serverStoppedWhileTheProgramWaits();
     void recordLockedByAnotherClient_data();
@@ -456,6 +457,35 @@ void FaultsTest::serverKilledThenSave() {
     QVERIFY_THROWS_EXCEPTION(platform::Error, f().db().rows(u"SELECT 1"_s));
     QCOMPARE(snapshot(f().db()), before);
     everyOperationWorks();
+}
+
+// The change log's statements stay prepared on the connection between changes: once the server
+// went away and the program connected anew, they are prepared on the new connection, and every
+// change that went through is in the log.
+void FaultsTest::serverKilledBetweenRecordedChanges() {
+    if (test::testEngine() != test::Engine::MariaDB)
+        QSKIP("only a server can go away");
+    PrivateServer server;
+    startAfresh();
+    f().db().addChangeLog();
+    m_office = reliability::seedOffice(f());
+    QVERIFY(f().start());
+    // Twice: the second runs the log's statements prepared, not by their text.
+    QVERIFY(!renameWorkingGroup(u"Бухгалтерия"_s));
+    QVERIFY(!renameWorkingGroup(u"Склад"_s));
+
+    server.kill();
+    server.restart();
+    QVERIFY_THROWS_EXCEPTION(platform::Error, f().db().rows(u"SELECT 1"_s));
+    // The first statement finds the connection gone; the next change connects anew.
+    QVERIFY(renameWorkingGroup(u"Касса"_s));
+    f().ui().clearRecords();
+    QVERIFY(!renameWorkingGroup(u"Касса"_s));
+    QVERIFY2(f().ui().errors().isEmpty(), qPrintable(f().ui().errors().join(u'\n')));
+    QCOMPARE(f().db().rows(u"SELECT action FROM db_change_log ORDER BY id_change"_s),
+             (QList<QStringList>{{u"Изменение рабочей группы Бухгалтерия"_s},
+                                 {u"Изменение рабочей группы Склад"_s},
+                                 {u"Изменение рабочей группы Касса"_s}}));
 }
 
 void FaultsTest::serverKilledInTheMiddleOfARemoval() {

@@ -67,6 +67,8 @@ private slots:
     void windowShowsTheOtherCopysChanges();
     void filter_data();
     void filter();
+    void filterIsNoTimeSearch_data();
+    void filterIsNoTimeSearch();
     void longLogIsReadAPageAtATime();
     void withoutTheLog();
 
@@ -469,6 +471,41 @@ void UndoTest::filter() {
     f().type(window->filter(), typed);
     QTest::keyClick(window->filter(), Qt::Key_Return);
     QCOMPARE(cellsOf(window->list(), 3), records);
+    QVERIFY2(f().ui().errors().isEmpty(), qPrintable(f().ui().errors().join(u'\n')));
+}
+
+void UndoTest::filterIsNoTimeSearch_data() {
+    QTest::addColumn<QString>("form"); // which part of the entry's time is typed
+    // As the window shows it, in local time, and as the log keeps it, in UTC.
+    QTest::newRow("shown, date and time") << u"shown"_s;
+    QTest::newRow("shown, hour and minute") << u"shown time"_s;
+    QTest::newRow("kept, date") << u"kept date"_s;
+    QTest::newRow("kept, hour and minute") << u"kept time"_s;
+}
+
+// The time of a change is no text the filter looks in, whichever way it is typed: the window
+// shows local time and the log keeps UTC, and matching either would find changes by the
+// digits of their time rather than of their values.
+void UndoTest::filterIsNoTimeSearch() {
+    QFETCH(QString, form);
+    m_office = seedOffice();
+    QVERIFY(f().start());
+    QVERIFY(f().editCell(Form1->DBGrid2, 0, u"room"_s, u"305"_s));
+    HistoryWindow* window = openLog();
+    QCOMPARE(window->list()->topLevelItemCount(), 1);
+    const QString shown = window->list()->topLevelItem(0)->text(0);
+    const QString kept = f().db().rows(u"SELECT changed_at FROM db_change_log"_s).value(0).value(0);
+    const QHash<QString, QString> typed{
+        {u"shown"_s, shown},
+        {u"shown time"_s, shown.mid(11, 5)},
+        {u"kept date"_s, kept.left(10)},
+        {u"kept time"_s, kept.mid(11, 5)},
+    };
+    QVERIFY2(typed.value(form).size() >= 5, qPrintable(shown + u" / "_s + kept));
+    f().type(window->filter(), typed.value(form));
+    QTest::keyClick(window->filter(), Qt::Key_Return);
+    QCOMPARE(window->list()->topLevelItemCount(), 0);
+    QCOMPARE(window->status()->text(), u"Ничего не найдено."_s);
     QVERIFY2(f().ui().errors().isEmpty(), qPrintable(f().ui().errors().join(u'\n')));
 }
 

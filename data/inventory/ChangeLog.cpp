@@ -24,8 +24,9 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // The rows a statement gives, each as its columns by name.
+// The log's statements are kept prepared on the connection: a change runs the same few each time.
 QList<RowValues> rowsOf(platform::Database& database, const QString& sql, const QStringList& values) {
-    platform::Statement statement(database, sql);
+    platform::Statement& statement = database.keptStatement(sql);
     statement.execute(values);
     const platform::ReadResult result = platform::readAll(statement);
     QList<RowValues> rows;
@@ -40,8 +41,9 @@ QList<RowValues> rowsOf(platform::Database& database, const QString& sql, const 
 }
 
 void run(platform::Database& database, const QString& sql, const QStringList& values) {
-    platform::Statement statement(database, sql);
+    platform::Statement& statement = database.keptStatement(sql);
     statement.execute(values);
+    statement.closeResult();
 }
 
 // The one value of a one-row, one-column answer; empty when there is no row.
@@ -52,27 +54,23 @@ QString valueOf(platform::Database& database, const QString& sql, const QStringL
     return rows.first().begin().value().toVariant().toString();
 }
 
+bool onServer(const platform::Database& database) {
+    return database.traits().engine == platform::EngineTraits::Engine::MariaDB;
+}
+
 // The key the last INSERT of this connection made.
 QString lastInsertedKey(platform::Database& database) {
     const bool sqlite = database.traits().engine == platform::EngineTraits::Engine::SQLite;
     return valueOf(database, sqlite ? u"SELECT last_insert_rowid()"_s : u"SELECT LAST_INSERT_ID()"_s);
 }
 
-// Rows are read and recorded this many at a time, so that a change of many rows (a hub's
-// machines) costs a few statements rather than one per row.
+// Rows are recorded this many at a time, so that a change of many rows (a hub's machines)
+// costs a few statements rather than one per row.
 constexpr qsizetype kBatch = 50;
 
 // The text `count` times, separated by commas.
 QString repeated(const QString& text, qsizetype count) {
     return QStringList(count, text).join(u", "_s);
-}
-
-QString keyOf(const RowValues& row, const QString& keyColumn) {
-    for (auto it = row.begin(); it != row.end(); ++it) {
-        if (it.key().compare(keyColumn, Qt::CaseInsensitive) == 0)
-            return it.value().toVariant().toString();
-    }
-    return {};
 }
 
 QString utcNow() {
@@ -113,6 +111,41 @@ ChangeLog::ChangeLog(platform::Database& database)
     , m_lookup(std::make_unique<platform::Query>(database, u"change_log"_s)) {}
 
 ChangeLog::~ChangeLog() = default;
+
+QString ChangeLog::rowText(const QString& table, const QString& row) {
+    const QString name = table + u'\n' + row;
+    if (const auto known = m_rowTexts.constFind(name); known != m_rowTexts.constEnd())
+        return *known;
+    platform::Statement none(m_database, u"SELECT * FROM %1 WHERE 1=0"_s.arg(m_database.quoteIdentifier(table)));
+    none.execute({});
+    QStringList columns = platform::readAll(none).columns;
+    // As a JSON object of Qt holds its members, so that the engine's text reads as jsonText().
+    std::sort(columns.begin(), columns.end());
+    // Every value as text, so that a key or a number reads as the text that the program shows,
+    // whichever engine made the JSON.
+    const QString type = onServer(m_database) ? u"CHAR"_s : u"TEXT"_s;
+    QStringList members;
+    for (const QString& column : std::as_const(columns)) {
+        const QString quoted = m_database.quoteIdentifier(column);
+        members.append(u"'%1', CAST(%2.%3 AS %4)"_s.arg(column, row, quoted, type));
+    }
+    const QString object = u"JSON_OBJECT(%1)"_s.arg(members.join(u", "_s));
+    return *m_rowTexts.insert(name, onServer(m_database) ? u"JSON_COMPACT(%1)"_s.arg(object) : object);
+}
+
+QString ChangeLog::watchText(const QString& table, const QString& keyColumn, const QString& column) {
+    const QString name = table + u'\n' + keyColumn + u'\n' + column;
+    if (const auto known = m_watchTexts.constFind(name); known != m_watchTexts.constEnd())
+        return *known;
+    // On a server, the rows are locked as they are read, so that what is recorded as before is
+    // what the change's writes find, whatever another program committed since the transaction
+    // began.
+    const QString key = u"w."_s + m_database.quoteIdentifier(keyColumn);
+    return *m_watchTexts.insert(name, u"SELECT %1, %2 FROM %3 w WHERE w.%4=? ORDER BY %1%5"_s.arg(
+                                          key, rowText(table, u"w"_s), m_database.quoteIdentifier(table),
+                                          m_database.quoteIdentifier(column),
+                                          onServer(m_database) ? u" FOR UPDATE"_s : QString()));
+}
 
 bool ChangeLog::present() {
     if (!m_present) {
@@ -156,7 +189,7 @@ QString ChangeLog::writeEntry(const QString& action, const QString& record, cons
                            u"undoes) VALUES (?, ?, ?, "
                            u"?, ?, ?, NULLIF(?, ''))"_s;
     const QStringList values{utcNow(), who.osUser, who.osHost, who.sessionId, action, record, undoes};
-    if (m_database.traits().engine == platform::EngineTraits::Engine::MariaDB)
+    if (onServer(m_database))
         return valueOf(m_database, insert + u" RETURNING id_change"_s, values);
     run(m_database, insert, values);
     return lastInsertedKey(m_database);
@@ -183,16 +216,10 @@ Change::Change(ChangeLog& log, QString action, QString record)
     , m_recording(log.present()) {}
 
 void Change::watch(const QString& table, const QString& keyColumn, const QString& column, const QString& value) {
-    platform::Database& database = m_log.database();
-    // On a server, the rows are locked as they are read, so that what is recorded as before is
-    // what the change's writes find, whatever another program committed since the transaction
-    // began.
-    const bool server = database.traits().engine == platform::EngineTraits::Engine::MariaDB;
-    const QString sql = u"SELECT * FROM %1 WHERE %2=? ORDER BY %3%4"_s.arg(
-        database.quoteIdentifier(table), database.quoteIdentifier(column), database.quoteIdentifier(keyColumn),
-        server ? u" FOR UPDATE"_s : QString());
-    for (const RowValues& row : rowsOf(database, sql, {value}))
-        m_watched.append({table, keyColumn, keyOf(row, keyColumn), row});
+    platform::Statement& statement = m_log.database().keptStatement(m_log.watchText(table, keyColumn, column));
+    statement.execute({value});
+    for (const QStringList& row : platform::readAll(statement).rows)
+        m_watched.append({table, keyColumn, row.value(0), rowOfJson(row.value(1)), row.value(1)});
 }
 
 void Change::watchKey(const QString& table, const QString& keyColumn, const QString& key) {
@@ -201,7 +228,7 @@ void Change::watchKey(const QString& table, const QString& keyColumn, const QStr
     const qsizetype before = m_watched.size();
     watch(table, keyColumn, keyColumn, key);
     if (m_watched.size() == before)
-        m_watched.append({table, keyColumn, key, std::nullopt});
+        m_watched.append({table, keyColumn, key, std::nullopt, {}});
 }
 
 void Change::watchWhere(const QString& table, const QString& keyColumn, const QString& column, const QString& value) {
@@ -214,71 +241,125 @@ void Change::watchInserted(const QString& table, const QString& keyColumn) {
         return;
     const QString key = lastInsertedKey(m_log.database());
     if (!key.isEmpty() && key != u"0"_s)
-        m_watched.append({table, keyColumn, key, std::nullopt});
+        m_watched.append({table, keyColumn, key, std::nullopt, {}});
 }
 
-std::optional<RowValues> Change::rowNow(const QHash<QString, RowValues>& now, const WatchedRow& row) {
-    const auto found = now.constFind(row.table + u'\n' + row.key);
-    return found == now.constEnd() ? std::nullopt : std::optional<RowValues>(*found);
+QList<QList<qsizetype>> Change::batchesByTable() const {
+    QList<QString> tables;
+    QHash<QString, QList<qsizetype>> indexes;
+    for (qsizetype i = 0; i < m_watched.size(); ++i) {
+        const QString& table = m_watched.at(i).table;
+        if (!indexes.contains(table))
+            tables.append(table);
+        indexes[table].append(i);
+    }
+    QList<QList<qsizetype>> batches;
+    for (const QString& table : std::as_const(tables)) {
+        const QList<qsizetype>& all = indexes[table];
+        for (qsizetype from = 0; from < all.size(); from += kBatch)
+            batches.append(all.mid(from, kBatch));
+    }
+    return batches;
 }
 
-QHash<QString, RowValues> Change::watchedRowsNow() const {
+QString Change::rowsNowText(const QList<qsizetype>& batch) const {
     platform::Database& database = m_log.database();
-    // The keys of each table, in the order first watched.
-    QList<std::pair<QString, QString>> tables;
-    QHash<QString, QStringList> keys;
-    for (const WatchedRow& row : m_watched) {
-        if (!keys.contains(row.table))
-            tables.append({row.table, row.keyColumn});
-        keys[row.table].append(row.key);
-    }
-    QHash<QString, RowValues> now;
-    for (const auto& [table, keyColumn] : std::as_const(tables)) {
-        const QStringList& all = keys[table];
-        for (qsizetype from = 0; from < all.size(); from += kBatch) {
-            const QStringList batch = all.mid(from, kBatch);
-            const QString sql = u"SELECT * FROM %1 WHERE %2 IN (%3)"_s.arg(
-                database.quoteIdentifier(table), database.quoteIdentifier(keyColumn), repeated(u"?"_s, batch.size()));
-            for (const RowValues& row : rowsOf(database, sql, batch))
-                now.insert(table + u'\n' + keyOf(row, keyColumn), row);
-        }
-    }
-    return now;
+    const WatchedRow& first = m_watched.at(batch.first());
+    return u"SELECT r.%1 AS key_value, %2 AS after_values FROM %3 r WHERE r.%1 IN (%4)"_s.arg(
+        database.quoteIdentifier(first.keyColumn), m_log.rowText(first.table, u"r"_s),
+        database.quoteIdentifier(first.table), repeated(u"?"_s, batch.size()));
 }
 
-std::optional<QString> Change::write() {
-    if (!m_recording)
-        return std::nullopt;
-    struct Written {
-        const WatchedRow* row;
-        std::optional<RowValues> after;
+QStringList Change::keysOf(const QList<qsizetype>& batch) const {
+    QStringList keys;
+    for (const qsizetype index : batch)
+        keys.append(m_watched.at(index).key);
+    return keys;
+}
+
+qint64 Change::recordChangedRows(const QString& entry, const QList<qsizetype>& batch) {
+    platform::Database& database = m_log.database();
+    const WatchedRow& first = m_watched.at(batch.first());
+    // Each row now as a scalar subquery by its key, so that the engine makes no table of its own
+    // for the statement (a derived table of these texts would be one at every run). Texts are
+    // compared byte for byte: a server's text collation may take "pc-1" and "PC-1" for the same.
+    const QString now = u"(SELECT %1 FROM %2 r WHERE r.%3=?)"_s.arg(m_log.rowText(first.table, u"r"_s),
+                                                                    database.quoteIdentifier(first.table),
+                                                                    database.quoteIdentifier(first.keyColumn));
+    const QString changed =
+        u"SELECT ?, ?, ?, ?, ?, NULLIF(?, ''), %1 FROM DUAL WHERE NOT (CAST(NULLIF(?, '') AS BINARY) <=> CAST(%1 AS "
+        "BINARY))"_s.arg(now);
+    QStringList values;
+    for (const qsizetype index : batch) {
+        const WatchedRow& row = m_watched.at(index);
+        values << entry << QString::number(index) << row.table << row.keyColumn << row.key << row.beforeText << row.key
+               << row.beforeText << row.key;
+    }
+    platform::Statement& statement = database.keptStatement(
+        u"INSERT INTO db_change_row (id_change, row_order, table_name, key_column, key_value, before_values, "
+        "after_values) %1"_s.arg(QStringList(batch.size(), changed).join(u" UNION ALL "_s)));
+    statement.execute(values);
+    const qint64 recorded = statement.rowsChanged();
+    statement.closeResult();
+    return recorded;
+}
+
+std::optional<QString> Change::writeTakingRowsNow(const QList<QList<qsizetype>>& batches) {
+    // The entry first, for the rows to name; taken back when no row changed, which is the rare
+    // case (a Save of what was there), so that a change costs no read of what it did.
+    const QString id = m_log.writeEntry(m_action, m_record, m_undoes);
+    qint64 recorded = 0;
+    for (const QList<qsizetype>& batch : batches)
+        recorded += recordChangedRows(id, batch);
+    if (recorded > 0)
+        return id;
+    run(m_log.database(), u"DELETE FROM db_change_log WHERE id_change=?"_s, {id});
+    return std::nullopt;
+}
+
+std::optional<QString> Change::writeReadingRowsNow(const QList<QList<qsizetype>>& batches) {
+    platform::Database& database = m_log.database();
+    struct Changed {
+        qsizetype index;
+        QString after;
     };
-    QList<Written> changed;
-    const QHash<QString, RowValues> now = watchedRowsNow();
-    for (const WatchedRow& row : std::as_const(m_watched)) {
-        std::optional<RowValues> after = rowNow(now, row);
-        if (after != row.before)
-            changed.append({&row, after});
+    QList<Changed> changed;
+    for (const QList<qsizetype>& batch : batches) {
+        QHash<QString, QString> now;
+        platform::Statement& read = database.keptStatement(rowsNowText(batch));
+        read.execute(keysOf(batch));
+        for (const QStringList& row : platform::readAll(read).rows)
+            now.insert(row.value(0), row.value(1));
+        for (const qsizetype index : batch) {
+            const QString after = now.value(m_watched.at(index).key);
+            if (after != m_watched.at(index).beforeText)
+                changed.append({index, after});
+        }
     }
     if (changed.isEmpty())
         return std::nullopt;
-
     const QString id = m_log.writeEntry(m_action, m_record, m_undoes);
     for (qsizetype from = 0; from < changed.size(); from += kBatch) {
         const qsizetype count = std::min(kBatch, changed.size() - from);
         QStringList values;
         for (qsizetype i = from; i < from + count; ++i) {
-            const Written& written = changed.at(i);
-            values << id << QString::number(i) << written.row->table << written.row->keyColumn << written.row->key
-                   << (written.row->before ? jsonText(*written.row->before) : QString())
-                   << (written.after ? jsonText(*written.after) : QString());
+            const WatchedRow& row = m_watched.at(changed.at(i).index);
+            values << id << QString::number(changed.at(i).index) << row.table << row.keyColumn << row.key
+                   << row.beforeText << changed.at(i).after;
         }
-        run(m_log.database(),
+        run(database,
             u"INSERT INTO db_change_row (id_change, row_order, table_name, key_column, key_value, before_values, "
             "after_values) VALUES %1"_s.arg(repeated(u"(?, ?, ?, ?, ?, NULLIF(?, ''), NULLIF(?, ''))"_s, count)),
             values);
     }
     return id;
+}
+
+std::optional<QString> Change::write() {
+    if (!m_recording || m_watched.isEmpty())
+        return std::nullopt;
+    const QList<QList<qsizetype>> batches = batchesByTable();
+    return onServer(m_log.database()) ? writeTakingRowsNow(batches) : writeReadingRowsNow(batches);
 }
 
 void recordInTransaction(ChangeLog& log, const QString& action, const QString& record,

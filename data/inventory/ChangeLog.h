@@ -54,7 +54,21 @@ public:
     // until forget().
     bool present();
     // Asks again at the next present(): after the tables were added or the data source changed.
-    void forget() { m_present.reset(); }
+    void forget() {
+        m_present.reset();
+        m_rowTexts.clear();
+        m_watchTexts.clear();
+    }
+
+    // An expression that makes a row of the table, named `row` in the statement, into the JSON
+    // text that jsonText() would make of it: every column by its name, in the order of the names,
+    // as its text or a null. The engine makes it, so that a server records a row without
+    // sending it back; two rows of the same values give the same text. The table's columns are
+    // asked of the engine once.
+    QString rowText(const QString& table, const QString& row);
+    // The read of every row of the table whose column holds a value (its marker), each as its
+    // key and its rowText(), in the order of the keys; locked on a server. Made once.
+    QString watchText(const QString& table, const QString& keyColumn, const QString& column);
 
     // The newest entry that has a row of the table with the key: who and when, as the log
     // tells it. None without the log or without such an entry.
@@ -79,6 +93,9 @@ private:
     // Asks outside any change, as the program's lookups do: a lost connection is made anew.
     std::unique_ptr<platform::Query> m_lookup;
     std::optional<bool> m_present;
+    // rowText() of each table and row name, made once.
+    QHash<QString, QString> m_rowTexts;
+    QHash<QString, QString> m_watchTexts;
 };
 
 // One change as it is made: the rows it will touch are watched before it writes them, and
@@ -114,9 +131,10 @@ public:
     // The change undoes the change with this id (db_change_log.undoes).
     void setUndoes(const QString& changeId) { m_undoes = changeId; }
 
-    // After the writes: reads every watched row again and records the change with the rows
-    // that differ from what was watched, in the order they were watched. Nothing is recorded
-    // when no row changed. Returns the new entry's id_change, or none.
+    // After the writes: records the change with the watched rows that differ from what was
+    // watched, each with its place among them (row_order). On a server, the engine takes each
+    // row as it is now straight into the record, so that no row is read back. Nothing is
+    // recorded when no row changed. Returns the new entry's id_change, or none.
     std::optional<QString> write();
 
     // The rows watched so far, each with its values before (none: not there).
@@ -125,14 +143,32 @@ public:
         QString keyColumn;
         QString key;
         std::optional<RowValues> before;
+        // The text of `before` as the engine made it (ChangeLog::rowText), which the row's text
+        // now is compared with; empty when the row was not there.
+        QString beforeText;
     };
     const QList<WatchedRow>& watched() const { return m_watched; }
 
 private:
     void watch(const QString& table, const QString& keyColumn, const QString& column, const QString& value);
-    // Every watched row as it is now, by its table and key (see rowNow).
-    QHash<QString, RowValues> watchedRowsNow() const;
-    static std::optional<RowValues> rowNow(const QHash<QString, RowValues>& now, const WatchedRow& row);
+    // The indexes of the watched rows, a table's together, in the order each table was first
+    // watched, a batch of a few dozen at a time.
+    QList<QList<qsizetype>> batchesByTable() const;
+    // A read of the rows of a batch as they are now, each as its key and its text (see
+    // ChangeLog::rowText), by the batch's keys (keysOf) in place of its markers.
+    QString rowsNowText(const QList<qsizetype>& batch) const;
+    QStringList keysOf(const QList<qsizetype>& batch) const;
+    // Records those rows of the batch that changed as rows of the entry, the engine taking each
+    // as it is now; returns how many it recorded.
+    qint64 recordChangedRows(const QString& entry, const QList<qsizetype>& batch);
+    // write() on a server: the engine takes the rows now into the record, a round trip less
+    // than reading them.
+    std::optional<QString> writeTakingRowsNow(const QList<QList<qsizetype>>& batches);
+    // write() on SQLite, where no round trip is saved: the driver parses most statements again
+    // at every run, and INSERT ... SELECT with the rows' JSON and a table of the watched rows is
+    // a long one to parse. Reading the rows now, comparing them here and inserting the changed
+    // ones with their texts costs less.
+    std::optional<QString> writeReadingRowsNow(const QList<QList<qsizetype>>& batches);
 
     ChangeLog& m_log;
     QString m_action;

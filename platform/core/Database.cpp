@@ -94,6 +94,7 @@ EngineTraits EngineTraits::of(const QString& name, const QString& identifierQuot
     traits.countsOnlyChangedRows = traits.engine != Engine::SQLite;
     traits.cutResultsGoOn = traits.engine == Engine::SQLite;
     traits.preparesWhenExecuted = traits.engine == Engine::MariaDB;
+    traits.transactionsByStatement = traits.engine == Engine::MariaDB;
     return traits;
 }
 
@@ -234,6 +235,7 @@ void Database::ensureLive() {
     odbc::Handle connection = connect(m_dataSource, m_userName);
     for (Query* query : std::as_const(m_queries))
         query->connectionReplaced();
+    m_keptStatements.clear();
     SQLDisconnect(handle());
     adopt(std::move(connection), m_dataSource, m_userName);
 }
@@ -242,6 +244,7 @@ void Database::close() {
     const QList<Query*> queries = m_queries;
     for (Query* query : queries)
         query->connectionClosing();
+    m_keptStatements.clear();
     if (m_connected) {
         if (m_inTransaction)
             rollback();
@@ -261,35 +264,63 @@ void Database::beginTransaction() {
     ensureLive();
     if (m_inTransaction)
         throw Error(u"A transaction is already running."_s, Error::Kind::Transaction);
-    check(SQLSetConnectAttr(handle(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF),
-                            SQL_IS_UINTEGER),
-          m_connection, u"Cannot start a transaction:"_s, Error::Kind::Transaction);
+    if (m_traits.transactionsByStatement) {
+        if (std::optional<Error> refused = runControl("START TRANSACTION", Error::Kind::Transaction)) {
+            if (refused->kind() == Error::Kind::Connection)
+                m_lost = true;
+            // NOLINTNEXTLINE(misc-throw-by-value-catch-by-reference): the refusal, the connection marked first
+            throw *refused;
+        }
+    } else {
+        check(SQLSetConnectAttr(handle(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF),
+                                SQL_IS_UINTEGER),
+              m_connection, u"Cannot start a transaction:"_s, Error::Kind::Transaction);
+    }
     m_inTransaction = true;
+}
+
+std::optional<Error> Database::runControl(const char* sql, Error::Kind kind) {
+    odbc::Handle statement(SQL_HANDLE_STMT, handle());
+    QByteArray text(sql);
+    const SQLRETURN rc = SQLExecDirectA(statement.get(), reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS);
+    if (odbc::succeeded(rc))
+        return std::nullopt;
+    return odbc::checkFailure(rc, statement, QString(), kind, m_traits.engine);
+}
+
+std::optional<Error> Database::finishTransaction(odbc::SmallInt completion) {
+    if (m_traits.transactionsByStatement)
+        return runControl(completion == SQL_COMMIT ? "COMMIT" : "ROLLBACK", Error::Kind::Transaction);
+    if (odbc::succeeded(SQLEndTran(SQL_HANDLE_DBC, handle(), completion)))
+        return std::nullopt;
+    const QString detail = odbc::errorText(SQL_HANDLE_DBC, handle(), m_traits.engine);
+    return odbc::failure(detail.isEmpty() ? u"Cannot end the transaction."_s : detail, SQL_HANDLE_DBC, handle(),
+                         Error::Kind::Transaction, m_traits.engine);
+}
+
+void Database::autocommitAgain() {
+    if (!m_traits.transactionsByStatement)
+        SQLSetConnectAttr(handle(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON),
+                          SQL_IS_UINTEGER);
 }
 
 void Database::endTransaction(odbc::SmallInt completion) {
     m_inTransaction = false;
-    const SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, handle(), completion);
-    if (!odbc::succeeded(rc)) {
-        const QString detail = odbc::errorText(SQL_HANDLE_DBC, handle(), m_traits.engine);
-        const Error error = odbc::failure(detail.isEmpty() ? u"Cannot end the transaction."_s : detail, SQL_HANDLE_DBC,
-                                          handle(), Error::Kind::Transaction, m_traits.engine);
-        const bool lost = error.kind() == Error::Kind::Connection;
+    if (std::optional<Error> refused = finishTransaction(completion)) {
+        const bool lost = refused->kind() == Error::Kind::Connection;
         // A refused commit (a lock that another program holds) leaves the transaction open: it is
         // rolled back, so that none of it takes effect later. When that fails too, or a rollback
         // fails, the engine may have ended the transaction by itself (an I/O error rolls it back)
         // while the driver still counts it as open, and would run the next one without one: the
         // connection is not trusted again, and the next statement connects anew.
-        const bool undone =
-            completion == SQL_COMMIT && !lost && odbc::succeeded(SQLEndTran(SQL_HANDLE_DBC, handle(), SQL_ROLLBACK));
+        const bool undone = completion == SQL_COMMIT && !lost && !finishTransaction(SQL_ROLLBACK);
         if (!undone)
             m_lost = true;
-        SQLSetConnectAttr(handle(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON),
-                          SQL_IS_UINTEGER);
+        autocommitAgain();
         // NOLINTNEXTLINE(misc-throw-by-value-catch-by-reference): the failure of the commit, thrown after the rollback
-        throw error;
+        throw *refused;
     }
-    SQLSetConnectAttr(handle(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), SQL_IS_UINTEGER);
+    autocommitAgain();
 }
 
 void Database::commit() {
@@ -315,6 +346,13 @@ void Database::rollback() noexcept {
 
 bool Database::undoneByConflict(const Error& error) const {
     return odbc::undoneByConflict(m_traits.engine, {error.sqlState(), error.nativeCode()});
+}
+
+Statement& Database::keptStatement(const QString& text) {
+    if (!m_connected)
+        throw Error(u"Нет подключения к базе данных."_s, Error::Kind::Connection);
+    ensureLive();
+    return m_keptStatements.prepare(*this, text, true);
 }
 
 QString Database::quoteIdentifier(const QString& name) {

@@ -3,6 +3,7 @@
 #include "Error.h"
 #include "OdbcHandle.h"
 #include "ReadAhead.h"
+#include "StatementCache.h"
 
 #include <QHash>
 #include <QList>
@@ -40,6 +41,10 @@ struct EngineTraits {
     // two. A statement prepared apart runs again faster (the text is not parsed again), so only
     // a text's first run goes by its text.
     bool preparesWhenExecuted = false;
+    // A transaction is begun and ended by the statements START TRANSACTION, COMMIT and ROLLBACK,
+    // the connection staying in autocommit mode: the MariaDB driver sends a statement of its own
+    // for each switch of autocommit and for the end, three round trips where these take two.
+    bool transactionsByStatement = false;
 
     // The traits of the engine a driver names.
     static EngineTraits of(const QString& name, const QString& identifierQuote);
@@ -84,6 +89,13 @@ public:
     // Counts the writes of this connection's queries that changed rows (or may have: a driver
     // that does not count), so that what was read earlier can tell it may be out of date.
     quint64 changeCount() const { return m_changes; }
+
+    // The statement of the text on this connection, prepared at its first use and kept for the
+    // runs after it (see StatementCache), for code outside any query that runs the same few
+    // statements again and again: each is then parsed once, not at every run. Valid until the
+    // next call; the one before has its result ended and its values let go. The statements go
+    // with the connection.
+    Statement& keptStatement(const QString& text);
 
     // The key column of a table, as the engine reports it; empty when it has none or one the
     // layer can't use (a key of several columns).
@@ -149,6 +161,14 @@ private:
     bool openReader(const QByteArray& connectText);
 
     void endTransaction(odbc::SmallInt completion);
+    // Commits or rolls back the open transaction (see EngineTraits::transactionsByStatement);
+    // the engine's refusal, when it refused.
+    std::optional<Error> finishTransaction(odbc::SmallInt completion);
+    // Runs a statement of no parameters and no result on the connection; the engine's refusal,
+    // when it refused.
+    std::optional<Error> runControl(const char* sql, Error::Kind kind);
+    // Back to autocommit mode after a transaction begun by the driver's switch.
+    void autocommitAgain();
     // A connection to the data source, the password asked for and forgotten.
     odbc::Handle connect(const QString& dataSource, const QString& userName);
     void adopt(odbc::Handle connection, const QString& dataSource, const QString& userName);
@@ -167,6 +187,7 @@ private:
     QHash<QString, QList<QStringList>> m_indexes;
     QList<Query*> m_queries;
     std::unique_ptr<ReadAhead> m_readAhead;
+    StatementCache m_keptStatements;
 };
 
 // Drops the reads sent ahead that are left when it ends (Database::dropAhead), however the
