@@ -10,9 +10,7 @@
 #include "pk.h"
 
 #include <QDeadlineTimer>
-#include <QHash>
 #include <QLabel>
-#include <QSet>
 #include <QTest>
 #include <optional>
 #include <sql.h>
@@ -105,8 +103,6 @@ private slots:
     void passwordsOfAnyCharacters();
     void everySettingOfTheDataSourceApplies_data();
     void everySettingOfTheDataSourceApplies();
-    void sessionIsSetUpInFewExchanges_data();
-    void sessionIsSetUpInFewExchanges();
     void startsOnAServerWithRoomForOneConnection();
 };
 
@@ -164,55 +160,6 @@ void ConnectTest::everySettingOfTheDataSourceApplies() {
         QCOMPARE(valueOnTheProgramsConnection(u"SELECT @orvella_setting"_s), u"1234"_s);
     else
         QCOMPARE(valueOnTheProgramsConnection(u"PRAGMA foreign_keys"_s), u"1"_s);
-}
-
-void ConnectTest::sessionIsSetUpInFewExchanges_data() {
-    QTest::addColumn<QString>("options"); // the data source's own OPTIONS; empty: none
-    QTest::addColumn<int>("exchanges");   // the statements each connection runs before its first read
-    // The driver's session statements joined: the initial statements in one, the session
-    // tracking in the other.
-    QTest::newRow("the program's options") << QString() << 2;
-    // A data source that sets the driver's options itself keeps them: one statement each.
-    QTest::newRow("the data source's own options") << u"0"_s << 5;
-}
-
-void ConnectTest::sessionIsSetUpInFewExchanges() {
-    QFETCH(QString, options);
-    QFETCH(int, exchanges);
-    if (f().db().engine() != test::Engine::MariaDB)
-        QSKIP("a server's session; a file has none");
-    // Over a link every statement at connect is a round trip before the window can show a row.
-    const test::PrivateServer own;
-    startAfresh();
-    seed().workingGroup(u"Офис"_s);
-    if (!options.isEmpty())
-        f().db().setDataSourceEntry("OPTIONS", options);
-    f().db().exec(u"SET GLOBAL log_output = 'TABLE'"_s);
-    f().db().exec(u"SET GLOBAL general_log = 1"_s);
-    QVERIFY(f().start());
-    f().db().exec(u"SET GLOBAL general_log = 0"_s);
-
-    // Every connection of the program, its readers too.
-    const QList<QStringList> log = f().db().rows(
-        u"SELECT thread_id, command_type, argument FROM mysql.general_log ORDER BY event_time, thread_id"_s);
-    QHash<QString, int> before;
-    QSet<QString> connected, reading;
-    for (const QStringList& entry : log) {
-        const QString& thread = entry.value(0);
-        if (entry.value(1) == u"Connect"_s)
-            connected.insert(thread);
-        else if (entry.value(1) == u"Query"_s && !reading.contains(thread))
-            ++before[thread];
-        else
-            reading.insert(thread);
-    }
-    QVERIFY(!connected.isEmpty());
-    for (const QString& thread : std::as_const(connected))
-        QCOMPARE(before.value(thread), exchanges);
-    // What those statements set holds on the program's connection all the same.
-    QCOMPARE(valueOnTheProgramsConnection(u"SELECT @@innodb_lock_wait_timeout"_s), u"2"_s);
-    QCOMPARE(valueOnTheProgramsConnection(u"SELECT @@sql_auto_is_null"_s), u"0"_s);
-    QCOMPARE(valueOnTheProgramsConnection(u"SELECT @@autocommit"_s), u"1"_s);
 }
 
 void ConnectTest::startsOnAServerWithRoomForOneConnection() {

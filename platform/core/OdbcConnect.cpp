@@ -122,10 +122,6 @@ Settings withSessionDefaults(Settings settings, Engine engine, bool& lockWaitSet
         if (!setting(settings, key))
             settings.append({QByteArray(key), QByteArray(value)});
     }
-    // The data source's own options stay as they are (OPTION is the driver's other name for them).
-    if (!setting(settings, serverSession::kMariaDbOptions.key) && !setting(settings, "OPTION"))
-        settings.append(
-            {QByteArray(serverSession::kMariaDbOptions.key), QByteArray(serverSession::kMariaDbOptions.value)});
     if (const auto* own = setting(settings, "INITSTMT")) {
         // The data source's own initial statement stays; it may set the lock wait itself.
         lockWaitSet = own->second.toLower().contains(serverSession::kMariaDbLockWaitVariable);

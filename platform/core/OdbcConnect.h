@@ -44,9 +44,9 @@ std::optional<QByteArray> connectionString(const Settings& settings, const QByte
 Engine driverEngine(const QByteArray& library);
 
 // The settings with what a session of the engine needs and the data source does not set itself:
-// for MariaDB the driver's timeouts and options (ServerSession.h) and, when the data source names
-// no initial statement, the lock wait as the initial statement. `lockWaitSet` tells whether the
-// settings now carry the lock wait (the program's or one of the data source's own).
+// for MariaDB the driver's timeouts (ServerSession.h) and, when the data source names no initial
+// statement, the lock wait as the initial statement. `lockWaitSet` tells whether the settings
+// now carry the lock wait (the program's or one of the data source's own).
 Settings withSessionDefaults(Settings settings, Engine engine, bool& lockWaitSet);
 
 // The outcome of a connect: the driver's return code, the engine of the driver and whether the

@@ -30,11 +30,4 @@ inline constexpr DriverSetting kMariaDbTimeouts[] = {
 inline constexpr char kMariaDbLockWait[] = "SET SESSION innodb_lock_wait_timeout=2";
 inline constexpr char kMariaDbLockWaitVariable[] = "innodb_lock_wait_timeout";
 
-// Connector/ODBC's options, a sum of flags. Multiple statements (67108864) lets the driver send
-// its own session statements at connect joined, in two exchanges with the server instead of
-// five (the initial statement, SQL_AUTO_IS_NULL and autocommit in one; the session tracking in
-// the other): over a link every exchange is a round trip. The program's own statements stay
-// one per text, every value bound as a parameter, so no value can add a statement.
-inline constexpr DriverSetting kMariaDbOptions = {"OPTIONS", "67108864"};
-
 } // namespace platform::serverSession
