@@ -1,6 +1,7 @@
 #include "InventoryCheck.h"
 
 #include "Database.h"
+#include "KeySet.h"
 #include "Lookup.h"
 #include "Query.h"
 #include "ResultReader.h"
@@ -10,7 +11,9 @@
 
 #include <QHash>
 #include <QSet>
+#include <algorithm>
 #include <map>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -80,16 +83,25 @@ public:
         , m_scratch(database, u"InventoryCheck"_s) {}
 
     CheckResult run() {
+        m_kinds = orphanKinds();
         // Every large read at once, each piece on a connection of its own; what they found is
         // then looked through in its order.
         std::vector<MachinePart> machineParts;
         for (const KeyRange& range :
              TableChunks::ranges(m_database, u"db_machine"_s, u"id_machine"_s, machineColumns().size(), kValuesAtOnce))
             machineParts.push_back({range, {}});
-        std::vector<OrphanPart> orphanParts = orphanPieces();
+        std::vector<ReferenceTable> tables = referenceTables();
+        std::vector<ReferencePart> referenceParts;
+        std::vector<OrphanPart> orphanParts;
+        if (lookUpHere())
+            referenceParts = referencePieces(tables);
+        else
+            orphanParts = orphanPieces(tables, {});
         std::vector<platform::ConnectionWork> work;
         for (MachinePart& part : machineParts)
             work.push_back(readMachines(part));
+        for (ReferencePart& part : referenceParts)
+            work.push_back(readReferences(tables.at(size_t(part.table)), part));
         for (OrphanPart& part : orphanParts)
             work.push_back(readOrphans(part));
         m_database.readAtOnce(work);
@@ -97,6 +109,16 @@ public:
         QList<Machine> machines;
         for (MachinePart& part : machineParts)
             machines += std::move(part.machines);
+        if (lookUpHere()) {
+            // Only the ranges where a reference names no key, or where the engine's own comparison
+            // decides, are asked of the engine.
+            orphanParts = orphanPieces(tables, unmatchedRanges(tables, referenceParts, machines));
+            referenceParts.clear();
+            work.clear();
+            for (OrphanPart& part : orphanParts)
+                work.push_back(readOrphans(part));
+            m_database.readAtOnce(work);
+        }
         checkMachines(machines);
         for (qsizetype first = 0; first < qsizetype(orphanParts.size());) {
             qsizetype end = first;
@@ -180,6 +202,9 @@ private:
         QString statement;
         QString table;
         QString key;
+        // The column that names a row of another table, and that table.
+        QString reference;
+        QString keyTable;
     };
     struct Orphans {
         OrphanRows rows;
@@ -200,7 +225,7 @@ private:
             // The row's own key comes first.
             return OrphanRows{u"SELECT %1 FROM %2 r LEFT JOIN %4 k ON k.%5 = r.%3 WHERE k.%5 IS NULL"_s.arg(
                                   columns, table, reference, keyTable, key),
-                              table, columns.section(u',', 0, 0).mid(2)};
+                              table, columns.section(u',', 0, 0).mid(2), reference, keyTable};
         };
         const auto noMachine = [&](const QString& columns, const QString& table) {
             return orphans(columns, table, u"id_machine"_s, u"db_machine"_s, u"id_machine"_s);
@@ -261,9 +286,47 @@ private:
         platform::ReadResult found;
     };
 
-    std::vector<OrphanPart> orphanPieces() {
+    // The tables whose rows name others, each with the columns that do and the ranges of its
+    // keys it is read in.
+    struct ReferenceTable {
+        QString table;
+        QString key;
+        QStringList references;
+        QList<KeyRange> ranges;
+    };
+
+    std::vector<ReferenceTable> referenceTables() {
+        std::vector<ReferenceTable> tables;
+        for (const Orphans& kind : std::as_const(m_kinds)) {
+            auto table = std::find_if(tables.begin(), tables.end(),
+                                      [&](const ReferenceTable& other) { return other.table == kind.rows.table; });
+            if (table == tables.end()) {
+                tables.push_back({kind.rows.table,
+                                  kind.rows.key,
+                                  {},
+                                  TableChunks::ranges(m_database, kind.rows.table, kind.rows.key, 1, kRowsAtOnce)});
+                table = tables.end() - 1;
+            }
+            if (!table->references.contains(kind.rows.reference))
+                table->references.append(kind.rows.reference);
+        }
+        return tables;
+    }
+
+    qsizetype tableOf(const std::vector<ReferenceTable>& tables, const QString& name) const {
+        for (size_t i = 0; i < tables.size(); ++i) {
+            if (tables[i].table == name)
+                return qsizetype(i);
+        }
+        return -1;
+    }
+
+    // The pieces of each kind, in the order of the kinds and of their ranges: every range of
+    // every kind, or, `asked` given, those of its ranges (by the index of the range in its table)
+    // that it holds for the kind.
+    std::vector<OrphanPart> orphanPieces(const std::vector<ReferenceTable>& tables,
+                                         const std::optional<std::vector<std::vector<bool>>>& asked) {
         std::vector<OrphanPart> parts;
-        m_kinds = orphanKinds();
         for (qsizetype i = 0; i < m_kinds.size(); ++i) {
             const Orphans& kind = m_kinds.at(i);
             // The rows in the order of their key, a range at a time: the first of the whole
@@ -272,11 +335,114 @@ private:
             const QString statement =
                 kind.rows.statement +
                 u" AND r.%1 > ? AND r.%1 <= ? ORDER BY r.%1 LIMIT %2"_s.arg(kind.rows.key).arg(kMostOfAKind + 1);
-            for (const KeyRange& range :
-                 TableChunks::ranges(m_database, kind.rows.table, kind.rows.key, 1, kRowsAtOnce))
-                parts.push_back({i, statement, range, {}});
+            const QList<KeyRange>& ranges = tables.at(size_t(tableOf(tables, kind.rows.table))).ranges;
+            for (qsizetype range = 0; range < ranges.size(); ++range) {
+                if (!asked || asked->at(size_t(i)).at(size_t(range)))
+                    parts.push_back({i, statement, ranges.at(range), {}});
+            }
         }
         return parts;
+    }
+
+    // SQLite looks a reference up in its index faster than its rows are read out of it; a
+    // server's index lookups are slower than reading the keys and references once.
+    bool lookUpHere() const { return m_database.traits().engine == platform::EngineTraits::Engine::MariaDB; }
+
+    // A range of a table's rows read to look their references up here: the rows' own keys,
+    // and for each column that names another table the references written as keys, and
+    // whether any was not.
+    struct ReferencePart {
+        qsizetype table;
+        qsizetype range;
+        std::vector<qint32> keys;
+        std::vector<std::vector<qint32>> references;
+        std::vector<bool> unwritten;
+    };
+
+    std::vector<ReferencePart> referencePieces(const std::vector<ReferenceTable>& tables) {
+        std::vector<ReferencePart> parts;
+        for (size_t table = 0; table < tables.size(); ++table) {
+            for (qsizetype range = 0; range < tables[table].ranges.size(); ++range)
+                parts.push_back({qsizetype(table), range, {}, {}, {}});
+        }
+        return parts;
+    }
+
+    static platform::ConnectionWork readReferences(const ReferenceTable& table, ReferencePart& part) {
+        return [&table, &part](platform::Database& connection) {
+            const size_t columns = size_t(table.references.size());
+            part.keys.clear();
+            part.references.assign(columns, {});
+            part.unwritten.assign(columns, false);
+            TableChunks(connection)
+                .read(table.table, table.key, table.references, table.ranges.at(part.range), [&](const QString& chunk) {
+                    // Scanned by hand: a list for each of millions of short records would be most
+                    // of the time.
+                    const QStringView text(chunk);
+                    qsizetype start = 0;
+                    size_t value = 0;
+                    for (qsizetype at = 0; at < text.size(); ++at) {
+                        const char16_t mark = text[at].unicode();
+                        if (mark != TableChunks::kValueEnd && mark != TableChunks::kRecordEnd)
+                            continue;
+                        const std::optional<qint32> key = writtenKey(text.sliced(start, at - start));
+                        if (value == 0) {
+                            if (key)
+                                part.keys.push_back(*key);
+                        } else if (value <= columns) {
+                            if (key)
+                                part.references[value - 1].push_back(*key);
+                            else
+                                part.unwritten[value - 1] = true;
+                        }
+                        start = at + 1;
+                        value = mark == TableChunks::kRecordEnd ? 0 : value + 1;
+                    }
+                });
+        };
+    }
+
+    // For each kind, which ranges of its table hold a reference that names no key, or one the
+    // engine compares in its own way.
+    std::vector<std::vector<bool>> unmatchedRanges(const std::vector<ReferenceTable>& tables,
+                                                   const std::vector<ReferencePart>& parts,
+                                                   const QList<Machine>& machines) const {
+        std::map<QString, KeySet> keys;
+        std::vector<qint32> machineKeys;
+        machineKeys.reserve(size_t(machines.size()));
+        for (const Machine& machine : machines) {
+            if (const std::optional<qint32> key = writtenKey(machine.key))
+                machineKeys.push_back(*key);
+        }
+        keys.emplace(u"db_machine"_s, KeySet(std::move(machineKeys)));
+        for (const Orphans& kind : m_kinds) {
+            const qsizetype table = tableOf(tables, kind.rows.keyTable);
+            if (table < 0 || keys.count(kind.rows.keyTable) > 0)
+                continue;
+            std::vector<qint32> tableKeys;
+            for (const ReferencePart& part : parts) {
+                if (part.table == table)
+                    tableKeys.insert(tableKeys.end(), part.keys.begin(), part.keys.end());
+            }
+            keys.emplace(kind.rows.keyTable, KeySet(std::move(tableKeys)));
+        }
+
+        std::vector<std::vector<bool>> unmatched;
+        for (const Orphans& kind : m_kinds) {
+            const qsizetype table = tableOf(tables, kind.rows.table);
+            const qsizetype column = tables.at(size_t(table)).references.indexOf(kind.rows.reference);
+            const KeySet& known = keys.at(kind.rows.keyTable);
+            std::vector<bool>& ranges = unmatched.emplace_back(size_t(tables.at(size_t(table)).ranges.size()), false);
+            for (const ReferencePart& part : parts) {
+                if (part.table != table)
+                    continue;
+                const std::vector<qint32>& references = part.references.at(size_t(column));
+                ranges[size_t(part.range)] =
+                    part.unwritten.at(size_t(column)) ||
+                    std::any_of(references.begin(), references.end(), [&](qint32 key) { return !known.contains(key); });
+            }
+        }
+        return unmatched;
     }
 
     static platform::ConnectionWork readOrphans(OrphanPart& part) {
