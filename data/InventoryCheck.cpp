@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QSet>
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -74,6 +75,37 @@ QStringList column(platform::Query& scratch, const QString& statement, const QSt
         values.append(scratch.fieldByName(name));
     scratch.close();
     return values;
+}
+
+std::optional<QString> nonEmpty(const QString& text) {
+    return text.isEmpty() ? std::nullopt : std::optional(text);
+}
+
+// Each value that several machines have, with those machines in their order, in the order of the
+// values; `valueOf` gives a machine's value, or nothing when it has none to compare.
+template <typename Value>
+std::map<Value, QList<qsizetype>> sharedValues(const QList<Machine>& machines,
+                                               const std::function<std::optional<Value>(qsizetype)>& valueOf) {
+    // Only the first machine of each value is kept until a second one comes: lists for all of
+    // them would be most of the check's own time.
+    QHash<Value, qsizetype> first;
+    first.reserve(machines.size());
+    std::map<Value, QList<qsizetype>> shared;
+    for (qsizetype i = 0; i < machines.size(); ++i) {
+        const std::optional<Value> value = valueOf(i);
+        if (!value)
+            continue;
+        const auto seen = first.constFind(*value);
+        if (seen == first.constEnd()) {
+            first.insert(*value, i);
+            continue;
+        }
+        QList<qsizetype>& sharing = shared[*value];
+        if (sharing.isEmpty())
+            sharing.append(*seen);
+        sharing.append(i);
+    }
+    return shared;
 }
 
 class Checker {
@@ -146,46 +178,54 @@ private:
             hubPorts.insert(m_scratch.fieldByName(u"net_hub_name"_s), m_scratch.fieldByName(u"number_ports"_s));
         m_scratch.close();
 
-        QHash<QString, QList<qsizetype>> byAddress, byName;
-        std::map<std::pair<QString, int>, QList<qsizetype>> byPort;
+        // A machine's port, read once for both checks.
+        std::vector<std::optional<int>> ports;
+        ports.reserve(size_t(machines.size()));
+        for (const Machine& machine : machines)
+            ports.push_back(platform::wholeNumber(machine.port));
+        const auto shared = [&](const auto& sharing, const auto& what) {
+            for (const auto& [value, indexes] : sharing) {
+                for (qsizetype i : indexes)
+                    add(what(value), machineRecord(machines.at(i)), {RecordKind::Machine, machines.at(i).key});
+            }
+        };
+        shared(sharedValues<QString>(
+                   machines, [&](qsizetype i) -> std::optional<QString> { return nonEmpty(machines.at(i).ipAddress); }),
+               [](const QString& address) { return u"один IP-адрес у нескольких машин: %1"_s.arg(address); });
+        shared(sharedValues<QString>(
+                   machines, [&](qsizetype i) -> std::optional<QString> { return nonEmpty(machines.at(i).name); }),
+               [](const QString& name) { return u"одно имя у нескольких машин: %1"_s.arg(name); });
+        shared(sharedValues<std::pair<QString, int>>(machines,
+                                                     [&](qsizetype i) -> std::optional<std::pair<QString, int>> {
+                                                         const Machine& machine = machines.at(i);
+                                                         if (machine.hub.isEmpty() || !ports[size_t(i)])
+                                                             return std::nullopt;
+                                                         return std::pair(machine.hub, *ports[size_t(i)]);
+                                                     }),
+               [](const std::pair<QString, int>& port) {
+                   return u"один порт хаба у нескольких машин: хаб «%1», порт %2"_s.arg(port.first).arg(port.second);
+               });
+        // A hub's count, read once for its machines.
+        QHash<QString, std::optional<int>> hubCounts;
+        hubCounts.reserve(hubPorts.size());
+        for (auto it = hubPorts.cbegin(); it != hubPorts.cend(); ++it)
+            hubCounts.insert(it.key(), platform::wholeNumber(it.value()));
+
         for (qsizetype i = 0; i < machines.size(); ++i) {
             const Machine& machine = machines.at(i);
-            if (!machine.ipAddress.isEmpty())
-                byAddress[machine.ipAddress].append(i);
-            if (!machine.name.isEmpty())
-                byName[machine.name].append(i);
-            if (!machine.hub.isEmpty()) {
-                if (const std::optional<int> port = platform::wholeNumber(machine.port))
-                    byPort[{machine.hub, *port}].append(i);
-            }
-        }
-        const auto shared = [&](const QList<qsizetype>& sharing, const QString& what) {
-            if (sharing.size() < 2)
-                return;
-            for (qsizetype i : sharing)
-                add(what, machineRecord(machines.at(i)), {RecordKind::Machine, machines.at(i).key});
-        };
-        for (auto it = byAddress.cbegin(); it != byAddress.cend(); ++it)
-            shared(it.value(), u"один IP-адрес у нескольких машин: %1"_s.arg(it.key()));
-        for (auto it = byName.cbegin(); it != byName.cend(); ++it)
-            shared(it.value(), u"одно имя у нескольких машин: %1"_s.arg(it.key()));
-        for (const auto& [port, sharing] : byPort)
-            shared(sharing, u"один порт хаба у нескольких машин: хаб «%1», порт %2"_s.arg(port.first).arg(port.second));
-
-        for (const Machine& machine : machines) {
             const RecordRef record{RecordKind::Machine, machine.key};
             if (!workingGroups.contains(machine.workingGroup))
                 add(u"рабочей группы машины больше нет (№ %1)"_s.arg(machine.workingGroup), machineRecord(machine),
                     record);
             if (machine.hub.isEmpty())
                 continue;
-            const auto hub = hubPorts.constFind(machine.hub);
-            if (hub == hubPorts.constEnd()) {
+            const auto hub = hubCounts.constFind(machine.hub);
+            if (hub == hubCounts.constEnd()) {
                 add(u"машина на хабе, которого нет: «%1»"_s.arg(machine.hub), machineRecord(machine), record);
                 continue;
             }
-            const std::optional<int> port = platform::wholeNumber(machine.port);
-            const std::optional<int> count = platform::wholeNumber(*hub);
+            const std::optional<int>& port = ports[size_t(i)];
+            const std::optional<int>& count = *hub;
             if (!port)
                 add(u"порт машины не число: «%1» (хаб «%2»)"_s.arg(machine.port, machine.hub), machineRecord(machine),
                     record);
