@@ -1,6 +1,7 @@
 #include "InventoryCheck.h"
 
 #include "Database.h"
+#include "KeySet.h"
 #include "Lookup.h"
 #include "Query.h"
 #include "ResultReader.h"
@@ -10,7 +11,10 @@
 
 #include <QHash>
 #include <QSet>
+#include <algorithm>
+#include <functional>
 #include <map>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -73,6 +77,37 @@ QStringList column(platform::Query& scratch, const QString& statement, const QSt
     return values;
 }
 
+std::optional<QString> nonEmpty(const QString& text) {
+    return text.isEmpty() ? std::nullopt : std::optional(text);
+}
+
+// Each value that several machines have, with those machines in their order, in the order of the
+// values; `valueOf` gives a machine's value, or nothing when it has none to compare.
+template <typename Value>
+std::map<Value, QList<qsizetype>> sharedValues(const QList<Machine>& machines,
+                                               const std::function<std::optional<Value>(qsizetype)>& valueOf) {
+    // Only the first machine of each value is kept until a second one comes: lists for all of
+    // them would be most of the check's own time.
+    QHash<Value, qsizetype> first;
+    first.reserve(machines.size());
+    std::map<Value, QList<qsizetype>> shared;
+    for (qsizetype i = 0; i < machines.size(); ++i) {
+        const std::optional<Value> value = valueOf(i);
+        if (!value)
+            continue;
+        const auto seen = first.constFind(*value);
+        if (seen == first.constEnd()) {
+            first.insert(*value, i);
+            continue;
+        }
+        QList<qsizetype>& sharing = shared[*value];
+        if (sharing.isEmpty())
+            sharing.append(*seen);
+        sharing.append(i);
+    }
+    return shared;
+}
+
 class Checker {
 public:
     explicit Checker(platform::Database& database)
@@ -80,16 +115,25 @@ public:
         , m_scratch(database, u"InventoryCheck"_s) {}
 
     CheckResult run() {
+        m_kinds = orphanKinds();
         // Every large read at once, each piece on a connection of its own; what they found is
         // then looked through in its order.
         std::vector<MachinePart> machineParts;
         for (const KeyRange& range :
              TableChunks::ranges(m_database, u"db_machine"_s, u"id_machine"_s, machineColumns().size(), kValuesAtOnce))
             machineParts.push_back({range, {}});
-        std::vector<OrphanPart> orphanParts = orphanPieces();
+        std::vector<ReferenceTable> tables = referenceTables();
+        std::vector<ReferencePart> referenceParts;
+        std::vector<OrphanPart> orphanParts;
+        if (lookUpHere())
+            referenceParts = referencePieces(tables);
+        else
+            orphanParts = orphanPieces(tables, {});
         std::vector<platform::ConnectionWork> work;
         for (MachinePart& part : machineParts)
             work.push_back(readMachines(part));
+        for (ReferencePart& part : referenceParts)
+            work.push_back(readReferences(tables.at(size_t(part.table)), part));
         for (OrphanPart& part : orphanParts)
             work.push_back(readOrphans(part));
         m_database.readAtOnce(work);
@@ -97,6 +141,16 @@ public:
         QList<Machine> machines;
         for (MachinePart& part : machineParts)
             machines += std::move(part.machines);
+        if (lookUpHere()) {
+            // Only the ranges where a reference names no key, or where the engine's own comparison
+            // decides, are asked of the engine.
+            orphanParts = orphanPieces(tables, unmatchedRanges(tables, referenceParts, machines));
+            referenceParts.clear();
+            work.clear();
+            for (OrphanPart& part : orphanParts)
+                work.push_back(readOrphans(part));
+            m_database.readAtOnce(work);
+        }
         checkMachines(machines);
         for (qsizetype first = 0; first < qsizetype(orphanParts.size());) {
             qsizetype end = first;
@@ -124,46 +178,54 @@ private:
             hubPorts.insert(m_scratch.fieldByName(u"net_hub_name"_s), m_scratch.fieldByName(u"number_ports"_s));
         m_scratch.close();
 
-        QHash<QString, QList<qsizetype>> byAddress, byName;
-        std::map<std::pair<QString, int>, QList<qsizetype>> byPort;
+        // A machine's port, read once for both checks.
+        std::vector<std::optional<int>> ports;
+        ports.reserve(size_t(machines.size()));
+        for (const Machine& machine : machines)
+            ports.push_back(platform::wholeNumber(machine.port));
+        const auto shared = [&](const auto& sharing, const auto& what) {
+            for (const auto& [value, indexes] : sharing) {
+                for (qsizetype i : indexes)
+                    add(what(value), machineRecord(machines.at(i)), {RecordKind::Machine, machines.at(i).key});
+            }
+        };
+        shared(sharedValues<QString>(
+                   machines, [&](qsizetype i) -> std::optional<QString> { return nonEmpty(machines.at(i).ipAddress); }),
+               [](const QString& address) { return u"один IP-адрес у нескольких машин: %1"_s.arg(address); });
+        shared(sharedValues<QString>(
+                   machines, [&](qsizetype i) -> std::optional<QString> { return nonEmpty(machines.at(i).name); }),
+               [](const QString& name) { return u"одно имя у нескольких машин: %1"_s.arg(name); });
+        shared(sharedValues<std::pair<QString, int>>(machines,
+                                                     [&](qsizetype i) -> std::optional<std::pair<QString, int>> {
+                                                         const Machine& machine = machines.at(i);
+                                                         if (machine.hub.isEmpty() || !ports[size_t(i)])
+                                                             return std::nullopt;
+                                                         return std::pair(machine.hub, *ports[size_t(i)]);
+                                                     }),
+               [](const std::pair<QString, int>& port) {
+                   return u"один порт хаба у нескольких машин: хаб «%1», порт %2"_s.arg(port.first).arg(port.second);
+               });
+        // A hub's count, read once for its machines.
+        QHash<QString, std::optional<int>> hubCounts;
+        hubCounts.reserve(hubPorts.size());
+        for (auto it = hubPorts.cbegin(); it != hubPorts.cend(); ++it)
+            hubCounts.insert(it.key(), platform::wholeNumber(it.value()));
+
         for (qsizetype i = 0; i < machines.size(); ++i) {
             const Machine& machine = machines.at(i);
-            if (!machine.ipAddress.isEmpty())
-                byAddress[machine.ipAddress].append(i);
-            if (!machine.name.isEmpty())
-                byName[machine.name].append(i);
-            if (!machine.hub.isEmpty()) {
-                if (const std::optional<int> port = platform::wholeNumber(machine.port))
-                    byPort[{machine.hub, *port}].append(i);
-            }
-        }
-        const auto shared = [&](const QList<qsizetype>& sharing, const QString& what) {
-            if (sharing.size() < 2)
-                return;
-            for (qsizetype i : sharing)
-                add(what, machineRecord(machines.at(i)), {RecordKind::Machine, machines.at(i).key});
-        };
-        for (auto it = byAddress.cbegin(); it != byAddress.cend(); ++it)
-            shared(it.value(), u"один IP-адрес у нескольких машин: %1"_s.arg(it.key()));
-        for (auto it = byName.cbegin(); it != byName.cend(); ++it)
-            shared(it.value(), u"одно имя у нескольких машин: %1"_s.arg(it.key()));
-        for (const auto& [port, sharing] : byPort)
-            shared(sharing, u"один порт хаба у нескольких машин: хаб «%1», порт %2"_s.arg(port.first).arg(port.second));
-
-        for (const Machine& machine : machines) {
             const RecordRef record{RecordKind::Machine, machine.key};
             if (!workingGroups.contains(machine.workingGroup))
                 add(u"рабочей группы машины больше нет (№ %1)"_s.arg(machine.workingGroup), machineRecord(machine),
                     record);
             if (machine.hub.isEmpty())
                 continue;
-            const auto hub = hubPorts.constFind(machine.hub);
-            if (hub == hubPorts.constEnd()) {
+            const auto hub = hubCounts.constFind(machine.hub);
+            if (hub == hubCounts.constEnd()) {
                 add(u"машина на хабе, которого нет: «%1»"_s.arg(machine.hub), machineRecord(machine), record);
                 continue;
             }
-            const std::optional<int> port = platform::wholeNumber(machine.port);
-            const std::optional<int> count = platform::wholeNumber(*hub);
+            const std::optional<int>& port = ports[size_t(i)];
+            const std::optional<int>& count = *hub;
             if (!port)
                 add(u"порт машины не число: «%1» (хаб «%2»)"_s.arg(machine.port, machine.hub), machineRecord(machine),
                     record);
@@ -180,6 +242,9 @@ private:
         QString statement;
         QString table;
         QString key;
+        // The column that names a row of another table, and that table.
+        QString reference;
+        QString keyTable;
     };
     struct Orphans {
         OrphanRows rows;
@@ -200,7 +265,7 @@ private:
             // The row's own key comes first.
             return OrphanRows{u"SELECT %1 FROM %2 r LEFT JOIN %4 k ON k.%5 = r.%3 WHERE k.%5 IS NULL"_s.arg(
                                   columns, table, reference, keyTable, key),
-                              table, columns.section(u',', 0, 0).mid(2)};
+                              table, columns.section(u',', 0, 0).mid(2), reference, keyTable};
         };
         const auto noMachine = [&](const QString& columns, const QString& table) {
             return orphans(columns, table, u"id_machine"_s, u"db_machine"_s, u"id_machine"_s);
@@ -261,9 +326,47 @@ private:
         platform::ReadResult found;
     };
 
-    std::vector<OrphanPart> orphanPieces() {
+    // The tables whose rows name others, each with the columns that do and the ranges of its
+    // keys it is read in.
+    struct ReferenceTable {
+        QString table;
+        QString key;
+        QStringList references;
+        QList<KeyRange> ranges;
+    };
+
+    std::vector<ReferenceTable> referenceTables() {
+        std::vector<ReferenceTable> tables;
+        for (const Orphans& kind : std::as_const(m_kinds)) {
+            auto table = std::find_if(tables.begin(), tables.end(),
+                                      [&](const ReferenceTable& other) { return other.table == kind.rows.table; });
+            if (table == tables.end()) {
+                tables.push_back({kind.rows.table,
+                                  kind.rows.key,
+                                  {},
+                                  TableChunks::ranges(m_database, kind.rows.table, kind.rows.key, 1, kRowsAtOnce)});
+                table = tables.end() - 1;
+            }
+            if (!table->references.contains(kind.rows.reference))
+                table->references.append(kind.rows.reference);
+        }
+        return tables;
+    }
+
+    qsizetype tableOf(const std::vector<ReferenceTable>& tables, const QString& name) const {
+        for (size_t i = 0; i < tables.size(); ++i) {
+            if (tables[i].table == name)
+                return qsizetype(i);
+        }
+        return -1;
+    }
+
+    // The pieces of each kind, in the order of the kinds and of their ranges: every range of
+    // every kind, or, `asked` given, those of its ranges (by the index of the range in its table)
+    // that it holds for the kind.
+    std::vector<OrphanPart> orphanPieces(const std::vector<ReferenceTable>& tables,
+                                         const std::optional<std::vector<std::vector<bool>>>& asked) {
         std::vector<OrphanPart> parts;
-        m_kinds = orphanKinds();
         for (qsizetype i = 0; i < m_kinds.size(); ++i) {
             const Orphans& kind = m_kinds.at(i);
             // The rows in the order of their key, a range at a time: the first of the whole
@@ -272,11 +375,114 @@ private:
             const QString statement =
                 kind.rows.statement +
                 u" AND r.%1 > ? AND r.%1 <= ? ORDER BY r.%1 LIMIT %2"_s.arg(kind.rows.key).arg(kMostOfAKind + 1);
-            for (const KeyRange& range :
-                 TableChunks::ranges(m_database, kind.rows.table, kind.rows.key, 1, kRowsAtOnce))
-                parts.push_back({i, statement, range, {}});
+            const QList<KeyRange>& ranges = tables.at(size_t(tableOf(tables, kind.rows.table))).ranges;
+            for (qsizetype range = 0; range < ranges.size(); ++range) {
+                if (!asked || asked->at(size_t(i)).at(size_t(range)))
+                    parts.push_back({i, statement, ranges.at(range), {}});
+            }
         }
         return parts;
+    }
+
+    // SQLite looks a reference up in its index faster than its rows are read out of it; a
+    // server's index lookups are slower than reading the keys and references once.
+    bool lookUpHere() const { return m_database.traits().engine == platform::EngineTraits::Engine::MariaDB; }
+
+    // A range of a table's rows read to look their references up here: the rows' own keys,
+    // and for each column that names another table the references written as keys, and
+    // whether any was not.
+    struct ReferencePart {
+        qsizetype table;
+        qsizetype range;
+        std::vector<qint32> keys;
+        std::vector<std::vector<qint32>> references;
+        std::vector<bool> unwritten;
+    };
+
+    std::vector<ReferencePart> referencePieces(const std::vector<ReferenceTable>& tables) {
+        std::vector<ReferencePart> parts;
+        for (size_t table = 0; table < tables.size(); ++table) {
+            for (qsizetype range = 0; range < tables[table].ranges.size(); ++range)
+                parts.push_back({qsizetype(table), range, {}, {}, {}});
+        }
+        return parts;
+    }
+
+    static platform::ConnectionWork readReferences(const ReferenceTable& table, ReferencePart& part) {
+        return [&table, &part](platform::Database& connection) {
+            const size_t columns = size_t(table.references.size());
+            part.keys.clear();
+            part.references.assign(columns, {});
+            part.unwritten.assign(columns, false);
+            TableChunks(connection)
+                .read(table.table, table.key, table.references, table.ranges.at(part.range), [&](const QString& chunk) {
+                    // Scanned by hand: a list for each of millions of short records would be most
+                    // of the time.
+                    const QStringView text(chunk);
+                    qsizetype start = 0;
+                    size_t value = 0;
+                    for (qsizetype at = 0; at < text.size(); ++at) {
+                        const char16_t mark = text[at].unicode();
+                        if (mark != TableChunks::kValueEnd && mark != TableChunks::kRecordEnd)
+                            continue;
+                        const std::optional<qint32> key = writtenKey(text.sliced(start, at - start));
+                        if (value == 0) {
+                            if (key)
+                                part.keys.push_back(*key);
+                        } else if (value <= columns) {
+                            if (key)
+                                part.references[value - 1].push_back(*key);
+                            else
+                                part.unwritten[value - 1] = true;
+                        }
+                        start = at + 1;
+                        value = mark == TableChunks::kRecordEnd ? 0 : value + 1;
+                    }
+                });
+        };
+    }
+
+    // For each kind, which ranges of its table hold a reference that names no key, or one the
+    // engine compares in its own way.
+    std::vector<std::vector<bool>> unmatchedRanges(const std::vector<ReferenceTable>& tables,
+                                                   const std::vector<ReferencePart>& parts,
+                                                   const QList<Machine>& machines) const {
+        std::map<QString, KeySet> keys;
+        std::vector<qint32> machineKeys;
+        machineKeys.reserve(size_t(machines.size()));
+        for (const Machine& machine : machines) {
+            if (const std::optional<qint32> key = writtenKey(machine.key))
+                machineKeys.push_back(*key);
+        }
+        keys.emplace(u"db_machine"_s, KeySet(std::move(machineKeys)));
+        for (const Orphans& kind : m_kinds) {
+            const qsizetype table = tableOf(tables, kind.rows.keyTable);
+            if (table < 0 || keys.count(kind.rows.keyTable) > 0)
+                continue;
+            std::vector<qint32> tableKeys;
+            for (const ReferencePart& part : parts) {
+                if (part.table == table)
+                    tableKeys.insert(tableKeys.end(), part.keys.begin(), part.keys.end());
+            }
+            keys.emplace(kind.rows.keyTable, KeySet(std::move(tableKeys)));
+        }
+
+        std::vector<std::vector<bool>> unmatched;
+        for (const Orphans& kind : m_kinds) {
+            const qsizetype table = tableOf(tables, kind.rows.table);
+            const qsizetype column = tables.at(size_t(table)).references.indexOf(kind.rows.reference);
+            const KeySet& known = keys.at(kind.rows.keyTable);
+            std::vector<bool>& ranges = unmatched.emplace_back(size_t(tables.at(size_t(table)).ranges.size()), false);
+            for (const ReferencePart& part : parts) {
+                if (part.table != table)
+                    continue;
+                const std::vector<qint32>& references = part.references.at(size_t(column));
+                ranges[size_t(part.range)] =
+                    part.unwritten.at(size_t(column)) ||
+                    std::any_of(references.begin(), references.end(), [&](qint32 key) { return !known.contains(key); });
+            }
+        }
+        return unmatched;
     }
 
     static platform::ConnectionWork readOrphans(OrphanPart& part) {

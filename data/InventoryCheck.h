@@ -31,5 +31,7 @@ inline constexpr int kMostOfAKind = 10000;
 // shares of machines that no longer exist; access-list entries, memberships and rights naming
 // removed users, groups or shares. Each kind is found by one statement for each range of the keys
 // of the rows it reads, the ranges read at once on connections of their own (the machines are
-// read whole and compared here, ports by number as the machine editor does).
+// read whole and compared here, ports by number as the machine editor does). On a server, whose
+// index lookups one by one are slow, the references are first read and looked up here, and only
+// the ranges where one may name no row run their statement.
 CheckResult checkInventory(platform::Database& database);

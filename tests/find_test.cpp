@@ -71,6 +71,8 @@ private slots:
     void hubPorts();
     void inventoryCheck();
     void cleanInventory();
+    void referenceComparedAsTheEngineDoes_data();
+    void referenceComparedAsTheEngineDoes();
     void keysFarApartKeepTheirOrder();
 
 private:
@@ -312,6 +314,39 @@ void FindTest::cleanInventory() {
     menuItem(u"CheckAction"_s)->trigger();
     QCOMPARE(window->list()->topLevelItemCount(), 0);
     QCOMPARE(window->status()->text(), u"Нарушений не найдено"_s);
+}
+
+// A reference is a text: one that is not written as the engine writes the key it names (a zero
+// before it, blank, not a number, beyond every key) still names the row the engine's own
+// comparison finds, if any, as the lists find it.
+void FindTest::referenceComparedAsTheEngineDoes_data() {
+    // %1: the key of pc-target.
+    QTest::addColumn<QString>("reference");
+    QTest::addColumn<bool>("listed");
+    QTest::newRow("the key") << u"%1"_s << false;
+    QTest::newRow("a zero before the key") << u"0%1"_s << false;
+    QTest::newRow("no machine of that key") << u"777777"_s << true;
+    QTest::newRow("beyond every key") << u"99999999999"_s << true;
+    QTest::newRow("not a number") << u"pc-target"_s << true;
+    QTest::newRow("empty") << QString(u""_s) << true;
+    QTest::newRow("null") << QString() << true;
+}
+
+void FindTest::referenceComparedAsTheEngineDoes() {
+    QFETCH(QString, reference);
+    QFETCH(bool, listed);
+    if (reference.contains(u"%1"_s))
+        reference = reference.arg(m_target);
+    const QString probe = seed().user(u"probe"_s, u"pw"_s, m_target);
+    if (reference.isNull())
+        f().db().exec(u"UPDATE db_users SET id_machine = NULL WHERE id_user = :id"_s, {probe});
+    else
+        f().db().exec(u"UPDATE db_users SET id_machine = :m WHERE id_user = :id"_s, {reference, probe});
+    menuItem(u"CheckAction"_s)->trigger();
+    const QStringList rows = rowTexts(Form1->checkWindow()->list()).filter(u"«probe»"_s);
+    QCOMPARE(rows, listed ? QStringList{u"пользователь машины, которой нет (№ %1) | пользователь «probe» (№ %2)"_s.arg(
+                                reference, probe)}
+                          : QStringList());
 }
 
 // Keys far apart make the large tables read in ranges of their keys, at once on several
