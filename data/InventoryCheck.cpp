@@ -130,6 +130,7 @@ public:
         else
             orphanParts = orphanPieces(tables, {});
         std::vector<platform::ConnectionWork> work;
+        work.reserve(machineParts.size() + referenceParts.size() + orphanParts.size());
         for (MachinePart& part : machineParts)
             work.push_back(readMachines(part));
         for (ReferencePart& part : referenceParts)
@@ -410,7 +411,7 @@ private:
 
     static platform::ConnectionWork readReferences(const ReferenceTable& table, ReferencePart& part) {
         return [&table, &part](platform::Database& connection) {
-            const size_t columns = size_t(table.references.size());
+            const auto columns = size_t(table.references.size());
             part.keys.clear();
             part.references.assign(columns, {});
             part.unwritten.assign(columns, false);
@@ -457,7 +458,7 @@ private:
         keys.emplace(u"db_machine"_s, KeySet(std::move(machineKeys)));
         for (const Orphans& kind : m_kinds) {
             const qsizetype table = tableOf(tables, kind.rows.keyTable);
-            if (table < 0 || keys.count(kind.rows.keyTable) > 0)
+            if (table < 0 || keys.contains(kind.rows.keyTable))
                 continue;
             std::vector<qint32> tableKeys;
             for (const ReferencePart& part : parts) {

@@ -108,6 +108,7 @@ void SearchIndex::build(platform::Database& database) {
             parts.push_back({&searched, columns, range, {}});
     }
     std::vector<platform::ConnectionWork> work;
+    work.reserve(parts.size());
     for (Part& part : parts) {
         work.emplace_back([&part](platform::Database& connection) {
             const SearchedTable& searched = *part.searched;

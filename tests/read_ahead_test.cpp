@@ -253,6 +253,7 @@ void ReadAheadTest::workSharedOutIsDoneOnce() {
     std::vector<Piece> pieces(kPieces);
     std::atomic<int> onReaders = 0;
     std::vector<platform::ConnectionWork> work;
+    work.reserve(pieces.size());
     for (Piece& piece : pieces) {
         work.emplace_back([&, &piece = piece](platform::Database& on) {
             if (&on != &db) {

@@ -111,7 +111,7 @@ bool SaveReadsTest::arrives(const QString& since, const QString& beginning) {
 
 QString SaveReadsTest::awaitReaders() {
     TDM::lookup(DM->Q, kConnectionId, {});
-    const QString own = DM->Q->fieldByName(u"id"_s);
+    QString own = DM->Q->fieldByName(u"id"_s);
     const QDeadlineTimer deadline(10000);
     while (!deadline.hasExpired()) {
         DM->Database1->sendAhead({platform::Query::firstWindowRead(kConnectionId, {})});

@@ -359,15 +359,16 @@ std::optional<AheadResult> ReadAhead::take(const QString& text, const QStringLis
 
 void ReadAhead::runAtOnce(const std::vector<ConnectionWork>& work, Database& own) {
     std::vector<std::shared_ptr<Job>> jobs;
+    jobs.reserve(work.size());
+    for (const ConnectionWork& piece : work) {
+        auto job = std::make_shared<Job>();
+        job->work = piece;
+        jobs.push_back(std::move(job));
+    }
     {
         const std::lock_guard lock(m_mutex);
         // Before the reads sent ahead: these are waited for now.
-        for (auto piece = work.rbegin(); piece != work.rend(); ++piece) {
-            auto job = std::make_shared<Job>();
-            job->work = *piece;
-            m_queue.push_front(job);
-            jobs.insert(jobs.begin(), job);
-        }
+        m_queue.insert(m_queue.begin(), jobs.begin(), jobs.end());
     }
     m_changed.notify_all();
     try {
