@@ -175,8 +175,11 @@ private:
         // Of several hubs of one name the first counts, as in the port check.
         QHash<QString, QString> hubPorts;
         inventory::lookup(m_scratch, u"SELECT net_hub_name, number_ports FROM db_net_hub"_s, {});
-        for (; !m_scratch.eof(); m_scratch.next())
-            hubPorts.insert(m_scratch.fieldByName(u"net_hub_name"_s), m_scratch.fieldByName(u"number_ports"_s));
+        for (; !m_scratch.eof(); m_scratch.next()) {
+            const QString name = m_scratch.fieldByName(u"net_hub_name"_s);
+            if (!hubPorts.contains(name))
+                hubPorts.insert(name, m_scratch.fieldByName(u"number_ports"_s));
+        }
         m_scratch.close();
 
         // A machine's port, read once for both checks.

@@ -70,6 +70,7 @@ private slots:
     void machineWithoutWorkingGroup();
     void hubPorts();
     void inventoryCheck();
+    void firstOfHubsOfOneNameCounts();
     void cleanInventory();
     void referenceComparedAsTheEngineDoes_data();
     void referenceComparedAsTheEngineDoes();
@@ -283,6 +284,16 @@ void FindTest::inventoryCheck() {
     doubleClick(window->list(), rowWith(window->list(), u"№ 999"_s));
     QCOMPARE(DM->Query2->fieldByName(u"id_machine"_s), m_lost);
     QCOMPARE(Form1->Label4->text(), u"pc-lost"_s);
+}
+
+// Of two hubs of one name the first counts, as in the port check: the port beyond its count is
+// a contradiction whatever the second hub's count.
+void FindTest::firstOfHubsOfOneNameCounts() {
+    seed().hub(u"hub-4"_s, u"8"_s);
+    menuItem(u"CheckAction"_s)->trigger();
+    const QStringList rows = rowTexts(Form1->checkWindow()->list());
+    const QString beyond = u"порта 6 у хаба «hub-4» нет (портов: 4) | машина «pc-other» (№ %1)"_s.arg(m_other);
+    QVERIFY2(rows.contains(beyond), qPrintable(rows.join(u'\n')));
 }
 
 void FindTest::cleanInventory() {
