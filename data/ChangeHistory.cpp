@@ -31,15 +31,6 @@ QList<QStringList> textRows(platform::Database& database, const QString& sql, co
     return std::move(result.rows);
 }
 
-// The column names of a table, as the engine gives them.
-QStringList columnsOf(platform::Database& database, const QString& table) {
-    platform::Statement statement(database, u"SELECT * FROM %1 WHERE 1=0"_s.arg(database.quoteIdentifier(table)));
-    statement.execute({});
-    QStringList columns = platform::ResultReader(statement).columnNames();
-    statement.closeResult();
-    return columns;
-}
-
 // A LIKE pattern that finds the text anywhere, its own wildcards taken as they are.
 QString containing(const QString& text) {
     return u'%' + platform::likeEscaped(text) + u'%';

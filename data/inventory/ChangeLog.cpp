@@ -112,13 +112,19 @@ ChangeLog::ChangeLog(platform::Database& database)
 
 ChangeLog::~ChangeLog() = default;
 
+QStringList columnsOf(platform::Database& database, const QString& table) {
+    platform::Statement statement(database, u"SELECT * FROM %1 WHERE 1=0"_s.arg(database.quoteIdentifier(table)));
+    statement.execute({});
+    QStringList columns = platform::readAll(statement).columns;
+    statement.closeResult();
+    return columns;
+}
+
 QString ChangeLog::rowText(const QString& table, const QString& row) {
     const QString name = table + u'\n' + row;
     if (const auto known = m_rowTexts.constFind(name); known != m_rowTexts.constEnd())
         return *known;
-    platform::Statement none(m_database, u"SELECT * FROM %1 WHERE 1=0"_s.arg(m_database.quoteIdentifier(table)));
-    none.execute({});
-    QStringList columns = platform::readAll(none).columns;
+    QStringList columns = columnsOf(m_database, table);
     // As a JSON object of Qt holds its members, so that the engine's text reads as jsonText().
     std::sort(columns.begin(), columns.end());
     // Every value as text, so that a key or a number reads as the text that the program shows,

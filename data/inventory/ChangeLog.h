@@ -42,6 +42,8 @@ using RowValues = QJsonObject;
 QString jsonText(const RowValues& row);
 // The row of such a text; an empty object for a text that is no JSON object.
 RowValues rowOfJson(const QString& text);
+// The column names of a table, as the engine gives them.
+QStringList columnsOf(platform::Database& database, const QString& table);
 
 // The change log of one connection's inventory.
 class ChangeLog {
